@@ -1,0 +1,80 @@
+// The PSK31 modem engine: one object that consumes receive audio and produces
+// transmit audio in 8000 Hz, 16-bit, mono blocks, and reports what it hears.
+//
+// Threads: processRx()/produceTx() run on the audio thread (or the caller's own
+// thread in the command-line tool) and never allocate, lock for long or block.
+// Every other member is called from one control thread (the program's UI
+// thread); commands reach the audio path through lock-free queues, and events
+// come back the same way through pollEvent().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace psk31 {
+
+inline constexpr int kSampleRate = 8000;
+inline constexpr int kSpectrumBins = 1024;  // 0..4000 Hz, 3.90625 Hz a bin
+inline constexpr int kVectorCount = 8;      // phase points, (x, y) each
+
+enum class Mode { Bpsk = 0, QpskUsb = 1, QpskLsb = 2 };
+
+// What the engine has to say. Numbers match the program's notifications:
+// DataReady (wParam = frequency in Hz, lParam = quality 0..100), Character
+// (wParam = code), Status (wParam = status, 0 = transmission over), Imd
+// (wParam = IMD in dB, lParam = channel, always 0).
+struct Event {
+    enum class Kind { DataReady, Character, Status, Imd };
+    Kind kind;
+    int32_t wParam;
+    int32_t lParam;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- audio path -------------------------------------------------------
+    // Feed received samples.
+    void processRx(const int16_t* samples, std::size_t count);
+    // Fill the transmit buffer; silence when not transmitting. Returns true
+    // when the block holds transmit signal (the caller keys PTT before it).
+    bool produceTx(int16_t* samples, std::size_t count);
+
+    // ---- control (one control thread) -------------------------------------
+    void setRxFrequency(int hz);
+    void setAfcLimit(int hz);
+    void setRxMode(Mode mode);
+    void setSquelch(int level, int speed);  // level 0..100, speed 0 fast, 1 slow
+    void setTxFrequency(int hz);
+    void startTx(Mode mode);     // begins with the preamble of reversals
+    void stopTx();               // ends after what is buffered, then Status 0
+    void abortTx();              // silence at once, Status 0
+    void clearTx();              // drop buffered text not yet sent
+    void sendText(std::string_view latin1);
+    void sendCharacter(int code);   // one 8-bit character
+    void sendControl(int code);     // 1: end after the queued text; 2: CW identification
+    void setCwIdText(std::string_view latin1);
+    void setCwIdSpeed(int speed);
+    bool transmitting() const;
+
+    // Latest spectrum: values 0..255 for 0..4000 Hz. Returns non-zero while the
+    // input is near full scale.
+    int spectrum(int32_t* out, int first, int last) const;
+    // Last eight phase vectors as x0, y0, x1, y1, ... scaled to +/-1000.
+    void vectors(int32_t* out16) const;
+
+    // Next pending event, in order; false when there is none.
+    bool pollEvent(Event& event);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace psk31
