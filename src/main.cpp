@@ -1,0 +1,121 @@
+// Sonvale: a PSK31 APRS gateway. APRS client programs connect over TCP; what
+// they send goes out over a PSK31 radio channel worked through the sound card,
+// and what is heard comes back to every client.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "modem/ModemOptions.h"
+#include "modem/PskCore.h"
+#include "shell/AppEnvironment.h"
+#include "ui/frmPSK.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    // Only async-signal-safe work here: wake the event loop.
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// With no display to show a window on (CI, ssh), run on Qt's offscreen
+// platform rather than failing to start.
+void ChooseHeadlessPlatformIfNeeded()
+{
+    if (std::getenv("QT_QPA_PLATFORM"))
+        return;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display && *display) || (wayland && *wayland))
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::fprintf(stderr, "sonvale: no display found; running on Qt's offscreen platform "
+                         "(message boxes are written here)\n");
+}
+
+AppEnvironment EnvironmentFromSystem()
+{
+    AppEnvironment env;
+    env.programFolder = QCoreApplication::applicationDirPath();
+    env.exeBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        env.screenWidthPx = screen->geometry().width();
+        env.screenHeightPx = screen->geometry().height();
+        const double dpiX = screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX() : 96.0;
+        const double dpiY = screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+        env.twipsPerPixelX = 1440.0 / dpiX;
+        env.twipsPerPixelY = 1440.0 / dpiY;
+    }
+    env.now = LocalDateNow;
+    return env;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    ChooseHeadlessPlatformIfNeeded();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kProductName));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sonvale: a PSK31 APRS gateway. APRS clients connect over TCP (port [SERVER] PORT of the "
+        "profile beside the program, default 3131, on 127.0.0.1 unless [SERVER] BIND_ADDRESS says "
+        "otherwise) and exchange monitor lines ended by carriage returns."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption rxFile(QStringLiteral("rx-file"),
+        QStringLiteral("Take the receive audio from this sound file, in real time (any rate or channel "
+                       "count; silence after its end) instead of the sound card."),
+        QStringLiteral("IN.wav"));
+    const QCommandLineOption txFile(QStringLiteral("tx-file"),
+        QStringLiteral("Write the transmit audio to this 8000 Hz mono 16-bit WAV file: the real-time "
+                       "timeline of the whole run (silence while receiving)."),
+        QStringLiteral("OUT.wav"));
+    parser.addOption(rxFile);
+    parser.addOption(txFile);
+    parser.process(app);
+
+    ModemOptions modemOptions;
+    modemOptions.rxFile = parser.value(rxFile);
+    modemOptions.txFile = parser.value(txFile);
+    InstallLiveModem(modemOptions);
+
+    frmPSK window(EnvironmentFromSystem());
+    if (!window.Form_Load())
+        return 0;  // another instance runs; nothing was read or written
+
+    // SIGTERM and SIGINT close the window through its normal close sequence.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+            char byte;
+            [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+            notifier->setEnabled(false);
+            window.close();
+        });
+        struct sigaction action = {};
+        action.sa_handler = OnTerminate;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+
+    window.show();
+    const int rc = app.exec();
+    window.Form_Unload();  // harmless when the window already closed
+    SetModemBackend(nullptr);
+    return rc;
+}

@@ -1,0 +1,89 @@
+#include "modem/MessageHook.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Registration {
+    ISubclass* receiver;
+    Hwnd hwnd;
+    uint32_t iMsg;
+    bool operator==(const Registration&) const = default;
+};
+
+class ModemMessageEvent final : public QEvent {
+public:
+    static QEvent::Type eventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    ModemMessageEvent(Hwnd h, uint32_t m, int32_t w, int32_t l)
+        : QEvent(eventType()), hwnd(h), iMsg(m), wParam(w), lParam(l)
+    {
+    }
+    Hwnd hwnd;
+    uint32_t iMsg;
+    int32_t wParam;
+    int32_t lParam;
+};
+
+// Lives on the UI thread; every posted message is an event to it, so Qt's
+// per-receiver event queue keeps them in posting order.
+class Dispatcher final : public QObject {
+public:
+    std::vector<Registration> registrations;
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != ModemMessageEvent::eventType())
+            return QObject::event(e);
+        auto* m = static_cast<ModemMessageEvent*>(e);
+        // Copy: a handler may detach while we walk the list.
+        const auto current = registrations;
+        for (const Registration& r : current) {
+            if (r.hwnd == m->hwnd && r.iMsg == m->iMsg
+                && std::find(registrations.begin(), registrations.end(), r) != registrations.end())
+                r.receiver->WindowProc(m->hwnd, m->iMsg, m->wParam, m->lParam);
+        }
+        return true;
+    }
+};
+
+Dispatcher* TheDispatcher()
+{
+    // Created on first use from the UI thread (AttachMessage runs there first).
+    static Dispatcher* dispatcher = [] {
+        auto* d = new Dispatcher;
+        if (auto* app = QCoreApplication::instance())
+            d->moveToThread(app->thread());
+        return d;
+    }();
+    return dispatcher;
+}
+
+}  // namespace
+
+void AttachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg)
+{
+    auto& regs = TheDispatcher()->registrations;
+    const Registration r{receiver, hwnd, iMsg};
+    if (std::find(regs.begin(), regs.end(), r) == regs.end())
+        regs.push_back(r);
+}
+
+void DetachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg)
+{
+    auto& regs = TheDispatcher()->registrations;
+    regs.erase(std::remove(regs.begin(), regs.end(), Registration{receiver, hwnd, iMsg}), regs.end());
+}
+
+void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
+{
+    QCoreApplication::postEvent(TheDispatcher(), new ModemMessageEvent(hwnd, iMsg, wParam, lParam));
+}

@@ -1,0 +1,34 @@
+// How the modem's notifications reach the main window. The modem posts
+// (message, wParam, lParam) from whatever thread it runs on; the hook queues
+// each one as a Qt event on the UI thread and, in the order they were posted,
+// hands it to the ISubclass receiver attached for that window and message.
+#pragma once
+
+#include <cstdint>
+
+#include "modem/PskCore.h"
+
+inline constexpr uint32_t WM_USER_BASE = 1024;
+inline constexpr uint32_t MSG_PSK_DATA_READY = WM_USER_BASE + 1000;      // 2024
+inline constexpr uint32_t MSG_PSK_CHAR_READY = WM_USER_BASE + 1001;      // 2025
+inline constexpr uint32_t MSG_PSK_STATUS_CHANGE = WM_USER_BASE + 1002;   // 2026
+inline constexpr uint32_t MSG_PSK_IMD_READY = WM_USER_BASE + 1003;       // 2027
+
+class ISubclass {
+public:
+    virtual ~ISubclass() = default;
+    virtual int32_t MsgResponse() const = 0;
+    virtual void SetMsgResponse(int32_t value) = 0;
+    virtual int32_t WindowProc(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam) = 0;
+};
+
+// Registers receiver for one message number of one window. Must be called on
+// the UI thread. A second registration of the same triple is ignored.
+void AttachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg);
+// Removes that registration; harmless when there is none.
+void DetachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg);
+
+// Thread-safe: may be called from the audio thread. Does not block for long
+// and does not call into the receiver directly. Messages for which nothing is
+// attached when they are delivered are dropped.
+void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam);

@@ -1,0 +1,77 @@
+#include "modem/PskCore.h"
+
+#include <algorithm>
+
+namespace {
+
+class NoCardModem final : public ModemBackend {
+public:
+    int32_t StartSoundCard(Hwnd, int32_t, int32_t) override { return 21; }
+    void StopSoundCard() override {}
+    void SetRXFrequency(int32_t, int32_t, int32_t) override {}
+    void SetRXPSKMode(int32_t, int32_t) override {}
+    void SetFFTMode(int32_t, int32_t, int32_t) override {}
+    int32_t GetFFTData(int32_t* data, int32_t first, int32_t last) override
+    {
+        if (data && last >= first)
+            std::fill(data, data + (last - first + 1), 0);
+        return 0;
+    }
+    void GetVectorData(int32_t* data, int32_t) override
+    {
+        if (data)
+            std::fill(data, data + 16, 0);
+    }
+    void SetAFCLimit(int32_t, int32_t) override {}
+    void SetSquelchThreshold(int32_t, int32_t, int32_t) override {}
+    void StartTX(int32_t) override {}
+    void StopTX() override {}
+    void AbortTX() override {}
+    void SetTXFrequency(int32_t) override {}
+    void SetCWIDString(const std::string&) override {}
+    void SendTXCharacter(int32_t, int32_t) override {}
+    void SendTXString(const std::string&) override {}
+    void ClearTXBuffer() override {}
+    void SetCWIDSpeed(int32_t) override {}
+    void SetComPort(int32_t, int32_t) override {}
+};
+
+std::unique_ptr<ModemBackend>& Backend()
+{
+    static std::unique_ptr<ModemBackend> backend = MakeNoCardModem();
+    return backend;
+}
+
+}  // namespace
+
+std::unique_ptr<ModemBackend> MakeNoCardModem() { return std::make_unique<NoCardModem>(); }
+
+void SetModemBackend(std::unique_ptr<ModemBackend> backend)
+{
+    Backend() = backend ? std::move(backend) : MakeNoCardModem();
+}
+
+ModemBackend& CurrentModemBackend() { return *Backend(); }
+
+int32_t fnStartSoundCard(Hwnd hwnd, int32_t intSoundCard, int32_t channels)
+{
+    return Backend()->StartSoundCard(hwnd, intSoundCard, channels);
+}
+void fnStopSoundCard() { Backend()->StopSoundCard(); }
+void fnSetRXFrequency(int32_t hz, int32_t afcLimit, int32_t channel) { Backend()->SetRXFrequency(hz, afcLimit, channel); }
+void fnSetRXPSKMode(int32_t mode, int32_t channel) { Backend()->SetRXPSKMode(mode, channel); }
+void fnSetFFTMode(int32_t mode, int32_t param, int32_t channel) { Backend()->SetFFTMode(mode, param, channel); }
+int32_t fnGetFFTData(int32_t* data, int32_t first, int32_t last) { return Backend()->GetFFTData(data, first, last); }
+void fnGetVectorData(int32_t* data, int32_t channel) { Backend()->GetVectorData(data, channel); }
+void fnSetAFCLimit(int32_t hz, int32_t channel) { Backend()->SetAFCLimit(hz, channel); }
+void fnSetSquelchThreshold(int32_t level, int32_t speed, int32_t channel) { Backend()->SetSquelchThreshold(level, speed, channel); }
+void fnStartTX(int32_t mode) { Backend()->StartTX(mode); }
+void fnStopTX() { Backend()->StopTX(); }
+void fnAbortTX() { Backend()->AbortTX(); }
+void fnSetTXFrequency(int32_t hz) { Backend()->SetTXFrequency(hz); }
+void fnSetCWIDString(const std::string& latin1) { Backend()->SetCWIDString(latin1); }
+void fnSendTXCharacter(int32_t code, int32_t flag) { Backend()->SendTXCharacter(code, flag); }
+void fnSendTXString(const std::string& latin1) { Backend()->SendTXString(latin1); }
+void fnClearTXBuffer() { Backend()->ClearTXBuffer(); }
+void fnSetCWIDSpeed(int32_t speed) { Backend()->SetCWIDSpeed(speed); }
+void fnSetComPort(int32_t port, int32_t mode) { Backend()->SetComPort(port, mode); }

@@ -1,0 +1,68 @@
+// The modem functions the program drives, with the names and arguments it
+// has always used. Each forwards to one replaceable backend: the live engine
+// in the running program, a recording fake in tests, and until a sound card
+// is wired up a backend that reports "no sound card" (code 21).
+//
+// All of them are called on the UI thread. Results: only fnStartSoundCard
+// (1 or less: running; above 1: an error code 10..33) and fnGetFFTData
+// (non-zero: input too loud) are read by the program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using Hwnd = std::uintptr_t;
+
+class ModemBackend {
+public:
+    virtual ~ModemBackend() = default;
+    virtual int32_t StartSoundCard(Hwnd hwnd, int32_t card, int32_t channels) = 0;
+    virtual void StopSoundCard() = 0;
+    virtual void SetRXFrequency(int32_t hz, int32_t afcLimit, int32_t channel) = 0;
+    virtual void SetRXPSKMode(int32_t mode, int32_t channel) = 0;
+    virtual void SetFFTMode(int32_t mode, int32_t param, int32_t channel) = 0;
+    virtual int32_t GetFFTData(int32_t* data, int32_t first, int32_t last) = 0;
+    virtual void GetVectorData(int32_t* data, int32_t channel) = 0;
+    virtual void SetAFCLimit(int32_t hz, int32_t channel) = 0;
+    virtual void SetSquelchThreshold(int32_t level, int32_t speed, int32_t channel) = 0;
+    virtual void StartTX(int32_t mode) = 0;
+    virtual void StopTX() = 0;
+    virtual void AbortTX() = 0;
+    virtual void SetTXFrequency(int32_t hz) = 0;
+    virtual void SetCWIDString(const std::string& latin1) = 0;
+    virtual void SendTXCharacter(int32_t code, int32_t flag) = 0;
+    virtual void SendTXString(const std::string& latin1) = 0;
+    virtual void ClearTXBuffer() = 0;
+    virtual void SetCWIDSpeed(int32_t speed) = 0;
+    virtual void SetComPort(int32_t port, int32_t mode) = 0;
+};
+
+// Installs the backend the fn* functions forward to (the previous one is
+// destroyed). Passing nullptr restores the no-sound-card backend.
+void SetModemBackend(std::unique_ptr<ModemBackend> backend);
+ModemBackend& CurrentModemBackend();
+
+// A backend for a machine without a usable modem: every start fails with
+// code 21 ("Bad Device ID, Soundcard Not Present"); everything else is inert.
+std::unique_ptr<ModemBackend> MakeNoCardModem();
+
+int32_t fnStartSoundCard(Hwnd hwnd, int32_t intSoundCard, int32_t channels);
+void fnStopSoundCard();
+void fnSetRXFrequency(int32_t hz, int32_t afcLimit, int32_t channel);
+void fnSetRXPSKMode(int32_t mode, int32_t channel);
+void fnSetFFTMode(int32_t mode, int32_t param, int32_t channel);
+int32_t fnGetFFTData(int32_t* data, int32_t first, int32_t last);
+void fnGetVectorData(int32_t* data, int32_t channel);
+void fnSetAFCLimit(int32_t hz, int32_t channel);
+void fnSetSquelchThreshold(int32_t level, int32_t speed, int32_t channel);
+void fnStartTX(int32_t mode);
+void fnStopTX();
+void fnAbortTX();
+void fnSetTXFrequency(int32_t hz);
+void fnSetCWIDString(const std::string& latin1);
+void fnSendTXCharacter(int32_t code, int32_t flag);
+void fnSendTXString(const std::string& latin1);
+void fnClearTXBuffer();
+void fnSetCWIDSpeed(int32_t speed);
+void fnSetComPort(int32_t port, int32_t mode);

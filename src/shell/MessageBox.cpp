@@ -1,0 +1,25 @@
+#include "shell/MessageBox.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+bool IsHeadless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text)
+{
+    if (IsHeadless()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        std::fflush(stderr);
+        return;
+    }
+    QMessageBox box(icon == MessageIcon::Error     ? QMessageBox::Critical
+                    : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                   : QMessageBox::Information,
+                    title, text, QMessageBox::Ok, parent);
+    box.exec();
+}

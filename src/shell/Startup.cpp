@@ -1,0 +1,163 @@
+// Start-up and close of the main window.
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+
+#include "gateway/ClientServer.h"
+#include "shell/INI.h"
+#include "shell/MessageBox.h"
+#include "ui/PictureBox.h"
+#include "ui/frmPSK.h"
+
+namespace {
+
+const uint32_t kNotifications[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE,
+                                   MSG_PSK_IMD_READY};
+
+// One lock per program file: two copies in different folders (or under
+// different names) may run side by side, a second start of the same one not.
+QString InstanceLockPath(const AppEnvironment& env)
+{
+    const QString key = QDir(env.programFolder).canonicalPath() + QLatin1Char('/') + env.exeBaseName;
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QDir::tempPath() + QStringLiteral("/sonvale-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
+}
+
+}  // namespace
+
+bool frmPSK::Form_Load()
+{
+    // 1. Help set-up: the help window is built on demand from the document
+    //    beside the program; nothing to do before it is asked for.
+
+    // 2. Single instance. Nothing has touched the profile yet.
+    m_instanceLock = std::make_unique<QLockFile>(InstanceLockPath(m_env));
+    m_instanceLock->setStaleLockTime(0);
+    if (!m_instanceLock->tryLock(0)) {
+        const QString text = QString::fromLatin1(kProductName) + QStringLiteral(" V")
+                             + QString::number(kVersionMajor) + QLatin1Char('.') + QString::number(kVersionMinor)
+                             + QString::number(kVersionRevision) + QString() + QStringLiteral(" is already running. ");
+        ShowMessage(this, MessageIcon::Information, QString::fromLatin1(kProductName), text);
+        m_closed = true;  // no close sequence for a refused start
+        return false;
+    }
+
+    // 3.-5. Minimum width, waterfall fitted to 512 pixels, marker full height.
+    m_sngMinWidth = twipsWidth();
+    FitWaterfall();
+    linFreq->setLine(linFreq->x1(), 0, picWFall->interiorHeight());
+    // 6.-7.
+    LoadSoundCardErrors();
+    RecordLayout();
+    // 8. Centre on the screen, in twips, unrounded.
+    {
+        const float screenW = static_cast<float>(m_env.screenWidthPx * m_env.twipsPerPixelX);
+        const float screenH = static_cast<float>(m_env.screenHeightPx * m_env.twipsPerPixelY);
+        setTwipsGeometry((screenW - twipsWidth()) / 2, (screenH - twipsHeight()) / 2, twipsWidth(), twipsHeight());
+    }
+    // 9.-10. Caption pieces.
+    m_strBaseCaption = windowTitle();
+    m_strVersionText = QStringLiteral(" V") + QString::number(kVersionMajor) + QLatin1Char('.')
+                       + QString::number(kVersionMinor) + QString::number(kVersionRevision) + QStringLiteral("   ");
+    // 11. A fresh capture.
+    cCapture.Clear();
+    // 12.-13. Program folder and profile path.
+    m_strAppPath = m_env.programFolder + QLatin1Char('/');
+    m_strIniName = m_strAppPath + m_env.exeBaseName + QStringLiteral(".INI");
+    // 14.-15. Settings.
+    SeedNewProfile();
+    LoadSettings();
+    // 17. Capture view.
+    mnuAutoCapture->setChecked(blnAutoCapture);
+    cCapture.Clear();
+    // 18.-19. Menu check marks.
+    mnuUseDCD->setChecked(blnUseDcd);
+    mnuOnlyMyMessages->setChecked(blnOnlyMyMessages);
+    // 20. Optional ASCII screen font.
+    if (blnAsciiFont) {
+        InstallAsciiFont();
+        for (QPlainTextEdit* box : {txtRx, txtTx}) {
+            QFont font(QStringLiteral("QUENNEL"));
+            font.setStyleHint(QFont::Monospace);
+            font.setPointSizeF(NearestFontSize(12.0f, QStringLiteral("QUENNEL")));
+            font.setBold(false);
+            box->setFont(font);
+        }
+    }
+    // 21.
+    ShowModeCaption();
+    // 22. The modem's notifications reach WindowProc from here on.
+    for (uint32_t message : kNotifications)
+        AttachMessage(this, hWnd(), message);
+    // 23. First sound-card start. Unlike the old behaviour, a failure does not
+    //     end start-up: the watchdog keeps retrying the card, and the client
+    //     server and controls must work meanwhile.
+    StartSoundCard(true);
+    // 24. Frequency scroll bars; their change handlers tune the modem.
+    vscrRx->setValue(static_cast<int16_t>(lngRxFrequency));
+    vscrTx->setValue(static_cast<int16_t>(lngTxFrequency));
+    // 25. Squelch marker.
+    {
+        const int h = picQuality->interiorHeight();
+        const int top = static_cast<int>(std::lrint(h - h * static_cast<double>(lngSquelchLevel) / 100.0));
+        labSquelch->move(picQuality->borderWidth(), picQuality->borderWidth() + top);
+    }
+    // 26.-27.
+    m_server->StartServer();
+    Timer1->start();
+    return true;
+}
+
+void frmPSK::Form_Unload()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    Timer1->stop();
+    fnStopSoundCard();
+    m_server->StopServer();
+    for (uint32_t message : kNotifications)
+        DetachMessage(this, hWnd(), message);
+    RememberWindowState();
+    SaveSettings();
+    m_instanceLock.reset();
+}
+
+void frmPSK::ShowModeCaption()
+{
+    static const char* const kSuffix[] = {"[BPSK]", "[QPSK USB]", "[QPSK LSB]"};
+    const int mode = intPskMode() >= 0 && intPskMode() <= 2 ? intPskMode() : 0;
+    setWindowTitle(m_strBaseCaption + m_strVersionText + QString::fromLatin1(kSuffix[mode]));
+}
+
+float frmPSK::NearestFontSize(float requested, const QString& face) const
+{
+    if (face.toUpper() != QLatin1String("QUENNEL"))
+        return requested;
+    const float p = 72.0f / (1440.0f / static_cast<float>(m_env.twipsPerPixelX));
+    const float candidates[] = {10 * p, 12 * p, 14 * p, 16 * p, 22 * p, 27 * p};
+    float best = 100.0f;
+    float result = 0.0f;
+    for (float candidate : candidates) {
+        if (std::fabs(candidate - requested) < best) {
+            best = std::fabs(candidate - requested);
+            result = candidate;
+        }
+    }
+    return result;
+}
+
+void frmPSK::InstallAsciiFont()
+{
+    if (QFontDatabase::families().contains(QStringLiteral("QUENNEL"), Qt::CaseInsensitive))
+        return;
+    // Added for this program only; nothing to remove at exit.
+    QFontDatabase::addApplicationFont(m_strAppPath + QStringLiteral("quennel.fon"));
+}

@@ -1,0 +1,265 @@
+// The main window's controls at their design places, and its menus.
+#include <QAction>
+#include <QCheckBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <cmath>
+
+#include "ui/PictureBox.h"
+#include "ui/frmPSK.h"
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, bool bordered = false,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setAlignment(align);
+    if (bordered)
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    return label;
+}
+
+QLabel* MakeLamp(QWidget* parent, QRect geometry, QColor colour)
+{
+    auto* lamp = new QLabel(parent);
+    lamp->setGeometry(geometry);
+    lamp->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lamp->setAutoFillBackground(true);
+    QPalette pal = lamp->palette();
+    pal.setColor(QPalette::Window, colour);
+    lamp->setPalette(pal);
+    return lamp;
+}
+
+QScrollBar* MakeFrequencyBar(QWidget* parent, QRect geometry)
+{
+    // Inverted so the up arrow raises the frequency: top value 3000, bottom 0.
+    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setGeometry(geometry);
+    bar->setRange(0, 3000);
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
+    bar->setSingleStep(1);
+    bar->setPageStep(10);
+    bar->setValue(0);
+    return bar;
+}
+
+QFont DesignFont(const QString& face, double points, bool bold, QFont::StyleHint hint)
+{
+    QFont font(face);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setStyleHint(hint);
+    return font;
+}
+
+}  // namespace
+
+void frmPSK::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    mnuFileExit = file->addAction(tr("E&xit"));
+    connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+
+    mnuSetup = menuBar()->addAction(tr("&Setup"));
+
+    QMenu* options = menuBar()->addMenu(tr("&Options"));
+    mnuUseDCD = options->addAction(tr("&Use DCD"));
+    mnuUseDCD->setCheckable(true);
+    connect(mnuUseDCD, &QAction::triggered, this, [this] { mnuUseDCD_Click(); });
+    mnuOnlyMyMessages = options->addAction(tr("&Only My Messages"));
+    mnuOnlyMyMessages->setCheckable(true);
+    connect(mnuOnlyMyMessages, &QAction::triggered, this, [this] { mnuOnlyMyMessages_Click(); });
+    mnuAutoCapture = options->addAction(tr("&Auto Capture Locators"));
+    mnuAutoCapture->setCheckable(true);
+
+    mnuClear = menuBar()->addAction(tr("&Clear"));
+    connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    mnuHelpContents = help->addAction(tr("&Help Contents"));
+    mnuHelpAbout = help->addAction(tr("&About"));
+}
+
+void frmPSK::BuildControls()
+{
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    const QFont fixedsys = DesignFont(QStringLiteral("Fixedsys"), 9, false, QFont::Monospace);
+
+    // ---- top area ----
+    txtCapture = new QLineEdit(client);
+    txtCapture->setGeometry(4, 4, 189, 22);
+    txtCapture->setFont(fixedsys);
+    txtCapture->setToolTip(tr("Double click a callsign and a locator to capture them here"));
+
+    cmdToAPRS = new QPushButton(tr("Send To Client"), client);
+    cmdToAPRS->setGeometry(200, 4, 89, 22);
+    cmdToAPRS->setToolTip(tr("Send the captured text to the APRS program"));
+
+    labCap = MakeLabel(client, tr("Last captured"), QRect(304, 8, 65, 13));
+    labCap->hide();
+    labCapture = MakeLabel(client, QString(), QRect(376, 4, 189, 22), true, Qt::AlignCenter);
+    labCapture->setFont(fixedsys);
+    labCapture->hide();
+
+    txtRx = new QPlainTextEdit(client);
+    txtRx->setGeometry(4, 30, 563, 207);
+    txtRx->setReadOnly(true);
+    txtRx->setFont(fixedsys);
+    txtRx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtRx->viewport()->setCursor(Qt::ArrowCursor);
+    {
+        QPalette pal = txtRx->palette();
+        pal.setColor(QPalette::Base, Qt::black);
+        txtRx->setPalette(pal);
+    }
+    SetRxTextColour(QColor(0, 192, 0));
+
+    picMacro = new QWidget(client);
+    picMacro->setGeometry(536, 0, 37, 241);
+    picMacro->hide();
+
+    // ---- bottom frame ----
+    picFrame = new QWidget(client);
+    picFrame->setGeometry(0, 237, kDesignClientWidth, 117);
+
+    labFreq = MakeLabel(picFrame, QStringLiteral("1000"), QRect(96, 0, 20, 10), false, Qt::AlignCenter);
+    labFreq->setFont(DesignFont(QStringLiteral("Small Fonts"), 6, false, QFont::SansSerif));
+    labFreq->adjustSize();
+
+    picWFall = new PictureBox(picFrame, 2, QColor(0, 0, 255));
+    picWFall->setGeometry(4, 10, 516, 33);
+    picWFall->setCursor(Qt::CrossCursor);
+    picWFall->setToolTip(tr("Waterfall display, click to move the RX centre frequency"));
+    picWFall->Cls();
+    connect(picWFall, &PictureBox::mouseDown, this, [this](int x, int) { picWFall_MouseDown(x); });
+
+    labLoud = new QLabel(tr("Too loud!"), picWFall);
+    labLoud->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 13.5, true, QFont::SansSerif));
+    {
+        QPalette pal = labLoud->palette();
+        pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+        labLoud->setPalette(pal);
+    }
+    labLoud->adjustSize();
+    labLoud->move(208 + picWFall->borderWidth(), picWFall->borderWidth());
+    labLoud->hide();
+
+    linFreq = new LineMarker(picWFall);
+    linFreq->setLine(100, 0, picWFall->interiorHeight());
+
+    labImdCapn = MakeLabel(picFrame, tr("IMD"), QRect(540, 8, 20, 13));
+    labImd = MakeLabel(picFrame, QString(), QRect(528, 22, 41, 19), true, Qt::AlignCenter);
+    labImd->setToolTip(tr("The IMD of the received signal"));
+
+    labTxLed = MakeLamp(picFrame, QRect(4, 54, 17, 17), QColor(255, 0, 0));
+    labTxLed->hide();
+    cmdTx = new QPushButton(tr("TX"), picFrame);
+    cmdTx->setGeometry(28, 50, 41, 25);
+    cmdTx->setToolTip(tr("Click for TX mode"));
+    connect(cmdTx, &QPushButton::clicked, this, [this] { cmdTx_Click(); });
+
+    labRxLed = MakeLamp(picFrame, QRect(4, 88, 17, 17), QColor(128, 255, 128));
+    cmdRx = new QPushButton(tr("RX"), picFrame);
+    cmdRx->setGeometry(28, 84, 41, 25);
+    cmdRx->setToolTip(tr("Click for RX mode"));
+    connect(cmdRx, &QPushButton::clicked, this, [this] { cmdRx_Click(); });
+
+    txtTx = new QPlainTextEdit(picFrame);
+    txtTx->setGeometry(72, 50, 313, 61);
+    txtTx->setFont(DesignFont(QStringLiteral("System"), 9.75, true, QFont::SansSerif));
+    txtTx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtTx->setToolTip(tr("Transmit window"));
+    connect(txtTx, &QPlainTextEdit::textChanged, this, [this] { txtTx_Change(); });
+
+    picQuality = new PictureBox(picFrame, 2, QColor(128, 128, 0));
+    picQuality->setGeometry(392, 50, 17, 61);
+    picQuality->setToolTip(tr("Signal quality, click to change the squelch level"));
+    picQuality->Cls();
+    connect(picQuality, &PictureBox::mouseDown, this, [this](int, int y) { picQuality_MouseDown(y); });
+    labSquelch = new QLabel(picQuality);
+    labSquelch->setAutoFillBackground(true);
+    {
+        QPalette pal = labSquelch->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        labSquelch->setPalette(pal);
+    }
+    labSquelch->setGeometry(picQuality->borderWidth(), picQuality->borderWidth() + 28, 13, 2);
+    labSquelch->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    picPhase = new PictureBox(picFrame, 0, palette().color(QPalette::Button));
+    picPhase->setGeometry(412, 54, 40, 40);
+    picPhase->setToolTip(tr("Phase tuning display"));
+    picPhase->Cls();
+
+    labTxCapn = MakeLabel(picFrame, tr("TX Hz"), QRect(456, 52, 37, 13), false, Qt::AlignCenter);
+    labTx = MakeLabel(picFrame, QStringLiteral("2500"), QRect(456, 68, 37, 19), true, Qt::AlignCenter);
+    labTx->setToolTip(tr("The transmit audio centre frequency"));
+    vscrTx = MakeFrequencyBar(picFrame, QRect(496, 67, 13, 21));
+    connect(vscrTx, &QScrollBar::valueChanged, this, [this] { vscrTx_Change(); });
+
+    labRxCapn = MakeLabel(picFrame, tr("RX Hz"), QRect(516, 52, 37, 13), false, Qt::AlignCenter);
+    labRx = MakeLabel(picFrame, QString(), QRect(516, 68, 37, 19), true, Qt::AlignCenter);
+    labRx->setToolTip(tr("The receive audio centre frequency"));
+    vscrRx = MakeFrequencyBar(picFrame, QRect(556, 67, 13, 21));
+    connect(vscrRx, &QScrollBar::valueChanged, this, [this] { vscrRx_Change(); });
+
+    chkLockTx = new QCheckBox(tr("TX = RX"), picFrame);
+    chkLockTx->setGeometry(452, 94, 61, 17);
+    chkLockTx->setLayoutDirection(Qt::RightToLeft);  // the box right of the text
+    chkLockTx->setToolTip(tr("Check to lock TX freq to RX freq"));
+    connect(chkLockTx, &QCheckBox::clicked, this, [this] { chkLockTx_Click(); });
+
+    chkScan = new QCheckBox(tr("Scan"), picFrame);
+    chkScan->setGeometry(524, 94, 45, 17);
+    chkScan->setLayoutDirection(Qt::RightToLeft);
+    chkScan->setToolTip(tr("Check to enable receive AFC"));
+    // Any change of the check mark, by the user or by the profile load, runs
+    // the scan switch.
+    connect(chkScan, &QCheckBox::toggled, this, [this] { chkScan_Click(); });
+}
+
+void frmPSK::SetRxTextColour(const QColor& colour)
+{
+    QPalette pal = txtRx->palette();
+    pal.setColor(QPalette::Text, colour);
+    txtRx->setPalette(pal);
+}
+
+// ---- window geometry in twips ----------------------------------------------
+
+float frmPSK::twipsLeft() const { return static_cast<float>(frameGeometry().x() * m_env.twipsPerPixelX); }
+float frmPSK::twipsTop() const { return static_cast<float>(frameGeometry().y() * m_env.twipsPerPixelY); }
+float frmPSK::twipsWidth() const { return static_cast<float>(frameGeometry().width() * m_env.twipsPerPixelX); }
+float frmPSK::twipsHeight() const { return static_cast<float>(frameGeometry().height() * m_env.twipsPerPixelY); }
+
+void frmPSK::setTwipsGeometry(float left, float top, float width, float height)
+{
+    // The stored values describe the outer window; Qt sizes the client area,
+    // so take the frame's own thickness off.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const int frameW = outer.width() - inner.width();
+    const int frameH = outer.height() - inner.height();
+    const int x = static_cast<int>(std::lrint(left / m_env.twipsPerPixelX));
+    const int y = static_cast<int>(std::lrint(top / m_env.twipsPerPixelY));
+    const int w = static_cast<int>(std::lrint(width / m_env.twipsPerPixelX));
+    const int h = static_cast<int>(std::lrint(height / m_env.twipsPerPixelY));
+    move(x, y);
+    resize(std::max(1, w - frameW), std::max(1, h - frameH));
+}
+
+void frmPSK::RecordLayout()
+{
+    // The window keeps its design layout; the anchors for stretching it are
+    // recorded here once the waterfall has its final width.
+}

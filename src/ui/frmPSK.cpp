@@ -1,0 +1,74 @@
+#include "ui/frmPSK.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLockFile>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "gateway/ClientServer.h"
+#include "shell/MessageBox.h"
+#include "ui/PictureBox.h"
+
+frmPSK::frmPSK(AppEnvironment env, QWidget* parent) : QMainWindow(parent), m_env(std::move(env))
+{
+    if (!m_env.now)
+        m_env.now = LocalDateNow;
+    setWindowTitle(QString::fromLatin1(kProductName));
+    BuildMenus();
+    BuildControls();
+    resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height());
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    ClientServer::Hooks hooks;
+    hooks.iniName = [this] { return strIniName(); };
+    hooks.lineIn = [this](const QString& line) { SendLine(line); };
+    hooks.message = [this](const QString& text, bool isError) {
+        ShowMessage(this, isError ? MessageIcon::Error : MessageIcon::Warning,
+                    QString::fromLatin1(kProductName), text);
+    };
+    m_server = std::make_unique<ClientServer>(std::move(hooks));
+
+    // The window sees key presses before its controls (F2 cycles the mode).
+    qApp->installEventFilter(this);
+}
+
+frmPSK::~frmPSK()
+{
+    qApp->removeEventFilter(this);
+}
+
+void frmPSK::closeEvent(QCloseEvent* event)
+{
+    // Every way of closing takes the same path and is never refused.
+    Form_Unload();
+    event->accept();
+}
+
+bool frmPSK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && key->key() == Qt::Key_F2) {
+            setIntPskMode(static_cast<int16_t>((intPskMode() + 1) % 3));
+            return true;
+        }
+        if (watched == txtTx && !key->text().isEmpty()) {
+            const QChar c = key->text().at(0);
+            if (c.unicode() < 256)
+                txtTx_KeyPress(c.unicode());
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && txtTx && watched == txtTx->viewport()) {
+        // Let the click land first, then move the caret where typing belongs.
+        QTimer::singleShot(0, this, [this] { txtTx_Click(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmPSK::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }

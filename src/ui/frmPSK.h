@@ -1,0 +1,274 @@
+// The main window. It owns the program's running state: the station settings,
+// the transmit queue, the tick counter and its stamps, the client server and
+// every control. It is glue: pure rules live in free functions beside the
+// subsystem they belong to, and frmPSK's member functions are spread over the
+// subsystem folders (shell/, gateway/, modem/, ui/) so each file is about one
+// thing.
+#pragma once
+
+#include <QColor>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "capture/clsCapture.h"
+#include "modem/MessageHook.h"
+#include "shell/AppEnvironment.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class QLineEdit;
+class QEvent;
+class QLockFile;
+class ClientServer;
+class PictureBox;
+class LineMarker;
+class frmCoreMess;
+
+class frmPSK : public QMainWindow, public ISubclass {
+    Q_OBJECT
+public:
+    explicit frmPSK(AppEnvironment env, QWidget* parent = nullptr);
+    ~frmPSK() override;
+
+    // ---- start-up and close (shell/Startup.cpp) -----------------------------
+    // Runs the start-up sequence. Returns false when another instance is
+    // running: the caller then ends the process without showing the window.
+    bool Form_Load();
+    // The close sequence; runs once whichever way the window is closed.
+    void Form_Unload();
+    Hwnd hWnd() const { return reinterpret_cast<Hwnd>(this); }
+    void ShowModeCaption();
+    float NearestFontSize(float requested, const QString& face) const;
+    void InstallAsciiFont();
+    QString strIniName() const { return m_strIniName; }
+    const AppEnvironment& environment() const { return m_env; }
+    bool isClosed() const { return m_closed; }
+
+    // ---- station settings (shell/Settings.cpp) -------------------------------
+    QString strCallsign() const { return m_strCallsign; }
+    void setStrCallsign(const QString& value);
+    QString strPreamble() const { return m_strPreamble; }
+    void setStrPreamble(const QString& value);
+    QString strCwidText() const { return m_strCwidText; }
+    void setStrCwidText(const QString& value);
+    int32_t lngCwIdMins() const { return m_lngCwIdMins; }
+    void setLngCwIdMins(int32_t value);
+    bool blnAddCrc() const { return m_blnAddCrc; }
+    void setBlnAddCrc(bool value);
+    bool blnCheckCrc() const { return m_blnCheckCrc; }
+    void setBlnCheckCrc(bool value);
+    int16_t intPttCom() const { return m_intPttCom; }
+    void setIntPttCom(int16_t value);
+    int16_t intPttMode() const { return m_intPttMode; }
+    void setIntPttMode(int16_t value);
+    int16_t intPskMode() const { return m_intPskMode; }
+    void setIntPskMode(int16_t value);
+    int32_t lngSquelchSpeed() const { return m_lngSquelchSpeed; }
+    void setLngSquelchSpeed(int32_t value);
+    int16_t intScanRange() const { return m_intScanRange; }
+    void setIntScanRange(int16_t value);
+    int16_t intScanDelay1() const { return m_intScanDelay1; }
+    void setIntScanDelay1(int16_t value);
+    int16_t intScanDelay2() const { return m_intScanDelay2; }
+    void setIntScanDelay2(int16_t value);
+
+    void SeedNewProfile();
+    void LoadSettings();
+    void RememberWindowState();
+    void SaveSettings();
+    QString GetOrvaneCallsign() const;
+
+    // Settings without a setter of their own, held as loaded.
+    int16_t intSoundCard = 0;
+    int32_t lngRxFrequency = 0;
+    int32_t lngTxFrequency = 0;
+    int32_t lngSquelchLevel = 0;
+    bool blnScan = false;
+    int16_t intScanStepSize = 0;
+    bool blnAutoCapture = false;
+    bool blnUseDcd = false;
+    bool blnOnlyMyMessages = false;
+    float sngWindowLeft = 0, sngWindowTop = 0, sngWindowWidth = 0, sngWindowHeight = 0;
+    int16_t intWindowState = 0;
+    bool blnAsciiFont = false;
+    double dblCwIdInterval = 0;
+    double datLastCwId = 0;
+    bool blnResized = false;
+
+    // ---- frame gateway (gateway/*.cpp) -----------------------------------------
+    void SendLine(QString strL);
+    void PskCharReady(int32_t lngAsc);
+    void SendToAllClients(const QString& text);
+    void mnuOnlyMyMessages_Click();
+    void mnuClear_Click();
+    ClientServer& server() { return *m_server; }
+    QString strTxQueue;
+    QString strRxLine;
+
+    // ---- modem control (modem/*.cpp) -------------------------------------------
+    void LoadSoundCardErrors();
+    bool StartSoundCard(bool blnFirstStart);
+    void fCoreMess_ImUnloading();
+    void PskStatusChange(int32_t lngProgramStatus);
+    void PskImdReady(int32_t lngChannel, int32_t lngImd);
+    void Timer1_Timer();
+    void ResetScan();
+    int32_t NextScanOffset();
+    void FlushTxQueue();
+    void StartTxMode();
+    void EndTxMode();
+    void SendCwId();
+    void cmdTx_Click();
+    void cmdRx_Click();
+    void mnuUseDCD_Click();
+    // Tuning, AFC and squelch.
+    void ApplyRxFrequency();
+    void SaveSquelchLevel(int32_t level);
+    void SaveScan(bool flag);
+    void vscrRx_Change();
+    void vscrTx_Change();
+    void chkLockTx_Click();
+    void chkScan_Click();
+    void picWFall_MouseDown(int x);
+    void picQuality_MouseDown(int y);
+
+    // ISubclass: the modem's four notifications arrive here.
+    int32_t MsgResponse() const override { return 0; }
+    void SetMsgResponse(int32_t) override {}
+    int32_t WindowProc(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam) override;
+
+    std::array<QString, 34> strSoundCardErrors;  // indices 10..33 used
+    bool blnSoundCardOpen = false;
+    frmCoreMess* fCoreMess = nullptr;
+    bool blnTransmitting = false;
+    bool blnLockTx = false;
+    bool blnSettingRx = false;
+    int32_t lngTick = 0;
+    int32_t lngLastDataTick = 0;
+    int32_t lngLastSignalTick = 0;
+    int32_t lngLastScanTick = 0;
+    int16_t intCwIdCheck = 0;
+    int16_t intScanCount = 0;
+    int16_t intScanCentre = 0;
+    int16_t intScanIndex = 0;
+    QTimer* Timer1 = nullptr;
+    clsCapture cCapture;
+
+    // ---- displays (ui/Displays.cpp) ---------------------------------------------
+    void PskDataReady(int32_t lngSigQuality, int32_t lngRxFreq);
+    void FitWaterfall();
+    void RecordLayout();
+
+    // ---- controls (ui/Layout.cpp) -------------------------------------------------
+    QLineEdit* txtCapture = nullptr;
+    QPushButton* cmdToAPRS = nullptr;
+    QLabel* labCap = nullptr;
+    QLabel* labCapture = nullptr;
+    QPlainTextEdit* txtRx = nullptr;
+    QWidget* picMacro = nullptr;
+    QWidget* picFrame = nullptr;
+    QLabel* labFreq = nullptr;
+    PictureBox* picWFall = nullptr;
+    LineMarker* linFreq = nullptr;
+    QLabel* labLoud = nullptr;
+    QLabel* labImdCapn = nullptr;
+    QLabel* labImd = nullptr;
+    QLabel* labTxLed = nullptr;
+    QPushButton* cmdTx = nullptr;
+    QLabel* labRxLed = nullptr;
+    QPushButton* cmdRx = nullptr;
+    QPlainTextEdit* txtTx = nullptr;
+    PictureBox* picQuality = nullptr;
+    QLabel* labSquelch = nullptr;
+    PictureBox* picPhase = nullptr;
+    QLabel* labTxCapn = nullptr;
+    QLabel* labTx = nullptr;
+    QScrollBar* vscrTx = nullptr;
+    QLabel* labRxCapn = nullptr;
+    QLabel* labRx = nullptr;
+    QScrollBar* vscrRx = nullptr;
+    QCheckBox* chkLockTx = nullptr;
+    QCheckBox* chkScan = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QAction* mnuSetup = nullptr;
+    QAction* mnuUseDCD = nullptr;
+    QAction* mnuOnlyMyMessages = nullptr;
+    QAction* mnuAutoCapture = nullptr;
+    QAction* mnuClear = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+    // The receive window's text colour (the whole window changes colour).
+    void SetRxTextColour(const QColor& colour);
+
+    // Window geometry in twips, outer frame included.
+    float twipsLeft() const;
+    float twipsTop() const;
+    float twipsWidth() const;
+    float twipsHeight() const;
+    void setTwipsGeometry(float left, float top, float width, float height);
+
+    // Outer frame thickness used while the real frame is not known (offscreen).
+    static constexpr int kDesignClientWidth = 573;
+    static constexpr int kDesignClientHeight = 354;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Frame rules as seen by this station (gateway/FrameGlue.cpp).
+    bool IsMessage(const QString& line) const;
+    bool IsFromThisStation(const QString& line) const;
+    bool IsForThisStation(const QString& line) const;
+    void AddToTxQueue(const QString& text);
+    void AppendRx(const QString& text);
+    void CheckReceivedLine(const QString& line);
+    void InsertBanner(const QString& banner);
+    void txtTx_KeyPress(int keyAscii);
+    void txtTx_Click();
+    void txtTx_Change();
+
+    void BuildControls();  // ui/Layout.cpp
+    void BuildMenus();     // ui/Layout.cpp
+
+    AppEnvironment m_env;
+    QString m_strAppPath;
+    QString m_strIniName;
+    QString m_strBaseCaption;
+    QString m_strVersionText;
+    float m_sngMinWidth = 0;
+    bool m_closed = false;
+
+    QString m_strCallsign;
+    QString m_strPreamble;
+    QString m_strCwidText;
+    int32_t m_lngCwIdMins = 0;
+    bool m_blnAddCrc = false;
+    bool m_blnCheckCrc = false;
+    int16_t m_intPttCom = 0;
+    int16_t m_intPttMode = 0;
+    int16_t m_intPskMode = 0;
+    int32_t m_lngSquelchSpeed = 0;
+    int16_t m_intScanRange = 0;
+    int16_t m_intScanDelay1 = 0;
+    int16_t m_intScanDelay2 = 0;
+
+    std::unique_ptr<ClientServer> m_server;
+    std::unique_ptr<QLockFile> m_instanceLock;
+};
+
+// Program identity.
+inline constexpr int kVersionMajor = 1;
+inline constexpr int kVersionMinor = 0;
+inline constexpr int kVersionRevision = 8;
+inline const char* const kProductName = "Sonvale";

@@ -1,0 +1,12 @@
+// The main() of every Qt test program: a QApplication on the offscreen
+// platform, so widgets, timers and sockets work with no display.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
