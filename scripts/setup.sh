@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what Sonvale needs to build, run and test on Debian 12 (only what
+# is missing; apt's lists are refreshed only when something must be installed).
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev libgl-dev
+  portaudio19-dev libsndfile1-dev libfftw3-dev libsamplerate0-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # a private sound server and a display for the tests
+  pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing: ${missing[*]}" >&2
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
