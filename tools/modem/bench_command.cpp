@@ -1,0 +1,419 @@
+// The modem benchmark: character error rates of the engine's receiver over
+// the simulated channel, next to an ideal receiver's on the same recordings,
+// plus speed and memory. It prints figures; it passes or fails nothing.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modem/bench_text.h"
+#include "modem/commands.h"
+#include "modem/edit_distance.h"
+#include "modem/modem_run.h"
+#include "modem/options.h"
+#include "modem/yardstick.h"
+
+namespace modemtool {
+
+const char* const kBenchHelp =
+    "Usage: sonvale-modem bench [--quick]\n"
+    "\n"
+    "Measure the modem's receiver on a fixed English text sent through the\n"
+    "simulated channel with fixed seeds, and print tables: character error\n"
+    "rate (edit distance over text length) against SNR for BPSK31 and QPSK31\n"
+    "next to an ideal coherent receiver, with the carrier 40 Hz off and with\n"
+    "drift, through CCIR fading and beside stronger PSK31 stations; then the\n"
+    "receive chain's speed on one core and the peak memory. Runs on two\n"
+    "threads, about ten minutes in full.\n"
+    "\n"
+    "Options:\n"
+    "  --quick      a subset, under a minute\n"
+    "  -h, --help   this text\n";
+
+namespace {
+
+constexpr int kCarrierHz = 1500;
+constexpr int kAfcLimitHz = 50;
+constexpr double kLeadSeconds = 0.5;  // noise before and after: the receiver prints
+constexpr double kTailSeconds = 0.5;  // what it makes of it, and that counts
+constexpr double kTargetCer = 0.01;
+constexpr int kThreads = 2;
+
+const psk31::Mode kModes[] = {psk31::Mode::Bpsk, psk31::Mode::QpskUsb};
+constexpr int kModeCount = 2;
+
+enum class Sweep { OnFrequency, Offset40, Drift, Count };
+constexpr int kSweepCount = int(Sweep::Count);
+const char* const kSweepNames[] = {"on freq", "+40 Hz", "drift"};
+
+// One simulated reception: a channel, a receiver, a CER.
+struct Run {
+    int mode = 0;  // index into kModes
+    psk31::ChannelConfig channel;
+    bool withYardstick = false;
+    double cer = NAN;
+    double yardstickCer = NAN;
+};
+
+struct ModeSignal {
+    std::vector<int16_t> keyed;
+    std::unique_ptr<Yardstick> yardstick;
+};
+
+// Seeds follow from what a run simulates, so a point keeps its noise whether
+// it runs in the quick subset or the full table.
+uint64_t seedFor(int mode, const psk31::ChannelConfig& c)
+{
+    char key[160];
+    std::snprintf(key, sizeof key, "%d|%.1f|%.1f|%.2f|%.2f|%.2f|%d|%.1f|%.1f", mode, c.snrDb, c.offsetHz,
+                  c.driftHzPerMin, c.fading.spreadHz, c.fading.delayMs, c.interferer.enabled,
+                  c.interferer.levelDb, c.interferer.offsetHz);
+    uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+    for (const char* p = key; *p; ++p)
+        hash = (hash ^ uint8_t(*p)) * 0x100000001b3ULL;
+    return hash;
+}
+
+psk31::ChannelConfig channelFor(double snrDb)
+{
+    psk31::ChannelConfig c;
+    c.snrDb = snrDb;
+    c.carrierHz = kCarrierHz;
+    return c;
+}
+
+void simulate(Run& run, const std::string& reference, const ModeSignal& signal)
+{
+    const psk31::Mode mode = kModes[run.mode];
+    run.channel.seed = seedFor(run.mode, run.channel);
+    const ChannelOutput air = throughChannel(signal.keyed, run.channel, kLeadSeconds, kTailSeconds);
+    RxSettings rx;
+    rx.mode = mode;
+    rx.frequencyHz = kCarrierHz;
+    rx.afcLimitHz = kAfcLimitHz;
+    rx.squelch = 0;
+    run.cer = characterErrorRate(reference, receive(air.samples, rx));
+    if (run.withYardstick) {
+        const std::size_t start = std::size_t(kLeadSeconds * psk31::kSampleRate);
+        run.yardstickCer = characterErrorRate(reference, signal.yardstick->receive(air.samples, start));
+    }
+}
+
+void runAll(std::vector<Run>& runs, const std::string& reference, const ModeSignal* signals)
+{
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < runs.size(); i = next++)
+            simulate(runs[i], reference, signals[runs[i].mode]);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < kThreads; ++t)
+        pool.emplace_back(worker);
+    for (auto& t : pool)
+        t.join();
+}
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The SNR where the CER falls through 1 %, interpolated on log CER between
+// the two points that straddle it (the highest such crossing). A CER of 0
+// counts as half an error, so the logarithm stays finite.
+struct Crossing {
+    std::optional<double> snr;
+    const char* otherwise = "";
+};
+
+Crossing snrAtTarget(const std::vector<double>& snrs, const std::vector<double>& cers, std::size_t textLength)
+{
+    const double floor = 0.5 / double(textLength);
+    auto logCer = [&](double c) { return std::log10(std::max(c, floor)); };
+    for (std::size_t i = snrs.size(); i-- > 0;) {
+        if (cers[i] <= kTargetCer)
+            continue;
+        if (i + 1 == snrs.size())
+            return {std::nullopt, "above sweep"};
+        const double t = (logCer(cers[i]) - std::log10(kTargetCer)) / (logCer(cers[i]) - logCer(cers[i + 1]));
+        return {snrs[i] + t * (snrs[i + 1] - snrs[i]), ""};
+    }
+    return {std::nullopt, "below sweep"};
+}
+
+std::string formatDb(const Crossing& c)
+{
+    if (!c.snr)
+        return c.otherwise;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", *c.snr);
+    return text;
+}
+
+std::string formatCer(double cer)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", 100.0 * cer);
+    return text;
+}
+
+void printSweepTable(const std::vector<double>& snrs, const std::vector<Run>& runs,
+                     const std::vector<std::vector<std::vector<std::size_t>>>& index,  // [mode][sweep][snr]
+                     std::size_t textLength, std::vector<std::vector<Crossing>>& crossings)
+{
+    std::printf("White noise: CER %% against SNR (ideal = coherent matched filter, known carrier and timing,\n"
+                "same back end; +40 Hz = carrier 40 Hz off, AFC limit 50 Hz; drift = 1 Hz/min from on frequency)\n\n");
+    std::printf("SNR dB |");
+    for (int m = 0; m < kModeCount; ++m)
+        std::printf(" %-8s %8s %8s %8s |", m == 0 ? "BPSK31" : "QPSK31", "ideal", kSweepNames[1], kSweepNames[2]);
+    std::printf("\n");
+    for (std::size_t s = 0; s < snrs.size(); ++s) {
+        std::printf("%6.0f |", snrs[s]);
+        for (int m = 0; m < kModeCount; ++m) {
+            auto cell = [&](int sweep, bool ideal) {
+                const std::size_t i = index[m][sweep][s];
+                if (i == SIZE_MAX)
+                    return std::string("-");
+                return formatCer(ideal ? runs[i].yardstickCer : runs[i].cer);
+            };
+            std::printf(" %-8s %8s %8s %8s |", cell(0, false).c_str(), cell(0, true).c_str(), cell(1, false).c_str(),
+                        cell(2, false).c_str());
+        }
+        std::printf("\n");
+    }
+
+    // 1 % crossings: [mode][0 engine, 1 ideal, 2 offset, 3 drift]
+    crossings.assign(kModeCount, std::vector<Crossing>(4));
+    for (int m = 0; m < kModeCount; ++m) {
+        for (int column = 0; column < 4; ++column) {
+            const int sweep = column == 0 || column == 1 ? 0 : column - 1;
+            std::vector<double> x, y;
+            for (std::size_t s = 0; s < snrs.size(); ++s) {
+                const std::size_t i = index[m][sweep][s];
+                if (i == SIZE_MAX)
+                    continue;
+                x.push_back(snrs[s]);
+                y.push_back(column == 1 ? runs[i].yardstickCer : runs[i].cer);
+            }
+            if (!x.empty())
+                crossings[m][column] = snrAtTarget(x, y, textLength);
+            else
+                crossings[m][column] = {std::nullopt, "-"};
+        }
+    }
+    std::printf("1 %% at |");
+    for (int m = 0; m < kModeCount; ++m)
+        std::printf(" %-8s %8s %8s %8s |", formatDb(crossings[m][0]).c_str(), formatDb(crossings[m][1]).c_str(),
+                    formatDb(crossings[m][2]).c_str(), formatDb(crossings[m][3]).c_str());
+    std::printf("\n\n");
+    for (int m = 0; m < kModeCount; ++m) {
+        const auto& c = crossings[m];
+        std::printf("%s: 1 %% CER at %s; ideal receiver %s", m == 0 ? "BPSK31" : "QPSK31",
+                    formatDb(c[0]).c_str(), formatDb(c[1]).c_str());
+        if (c[0].snr && c[1].snr)
+            std::printf(", margin %.1f dB", *c[0].snr - *c[1].snr);
+        if (c[0].snr && c[2].snr)
+            std::printf("; 40 Hz offset costs %.1f dB", *c[2].snr - *c[0].snr);
+        if (c[0].snr && c[3].snr)
+            std::printf("; drift costs %.1f dB", *c[3].snr - *c[0].snr);
+        std::printf("\n");
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int runBench(const std::vector<std::string>& args)
+{
+    const ParsedArgs parsed = parseArgs(args, {{"quick", false}});
+    if (parsed.help) {
+        std::cout << kBenchHelp;
+        return 0;
+    }
+    if (!parsed.positional.empty())
+        throw UsageError("bench takes no file names");
+    const bool quick = parsed.has("quick");
+    const auto started = std::chrono::steady_clock::now();
+
+    const std::string reference(kBenchText);
+    ModeSignal signals[kModeCount];
+    for (int m = 0; m < kModeCount; ++m) {
+        signals[m].keyed = transmit(reference, {kModes[m], kCarrierHz});
+        signals[m].yardstick = std::make_unique<Yardstick>(signals[m].keyed, kModes[m], kCarrierHz);
+    }
+
+    // ---- the plan -----------------------------------------------------------
+    std::vector<double> snrs;
+    if (quick)
+        snrs = {-14, -12, -10, -8};
+    else
+        for (int s = -16; s <= -4; ++s)
+            snrs.push_back(s);
+
+    std::vector<Run> runs;
+    std::vector<std::vector<std::vector<std::size_t>>> sweepIndex(
+        kModeCount, std::vector<std::vector<std::size_t>>(kSweepCount, std::vector<std::size_t>(snrs.size(), SIZE_MAX)));
+    for (int m = 0; m < kModeCount; ++m) {
+        for (int sweep = 0; sweep < kSweepCount; ++sweep) {
+            for (std::size_t s = 0; s < snrs.size(); ++s) {
+                if (quick && sweep != 0 && snrs[s] != -10)
+                    continue;
+                Run run;
+                run.mode = m;
+                run.channel = channelFor(snrs[s]);
+                if (Sweep(sweep) == Sweep::Offset40)
+                    run.channel.offsetHz = 40.0;
+                if (Sweep(sweep) == Sweep::Drift)
+                    run.channel.driftHzPerMin = 1.0;
+                run.withYardstick = Sweep(sweep) == Sweep::OnFrequency;
+                sweepIndex[m][sweep][s] = runs.size();
+                runs.push_back(run);
+            }
+        }
+    }
+
+    struct FadingPoint {
+        const char* name;
+        psk31::FadingProfile profile;
+        double snrDb;
+        const char* reference[kModeCount];  // the open terminal's CER where measured
+    };
+    std::vector<FadingPoint> fadingPoints = {
+        {"moderate", psk31::kCcirModerate, -4, {"7", ""}},  {"moderate", psk31::kCcirModerate, 0, {"5", "4.7"}},
+        {"moderate", psk31::kCcirModerate, 4, {"", ""}},    {"poor", psk31::kCcirPoor, -4, {"", ""}},
+        {"poor", psk31::kCcirPoor, 0, {"6.5", ""}},         {"poor", psk31::kCcirPoor, 4, {"2.3", "1.1"}},
+    };
+    if (quick)
+        fadingPoints = {fadingPoints[1]};
+    std::vector<std::size_t> fadingIndex;
+    for (const FadingPoint& p : fadingPoints) {
+        for (int m = 0; m < kModeCount; ++m) {
+            Run run;
+            run.mode = m;
+            run.channel = channelFor(p.snrDb);
+            run.channel.fading = p.profile;
+            fadingIndex.push_back(runs.size());
+            runs.push_back(run);
+        }
+    }
+
+    struct InterferencePoint {
+        double levelDb, offsetHz;
+    };
+    std::vector<InterferencePoint> interference = {{10, 60}, {20, 100}};
+    if (quick)
+        interference = {{20, 100}};
+    constexpr double kInterferenceSnr = -6.0;
+    std::vector<std::size_t> interferenceIndex;
+    for (const InterferencePoint& p : interference) {
+        for (int m = 0; m < kModeCount; ++m) {
+            Run run;
+            run.mode = m;
+            run.channel = channelFor(kInterferenceSnr);
+            run.channel.interferer = {true, p.levelDb, p.offsetHz, psk31::Mode::Bpsk};
+            interferenceIndex.push_back(runs.size());
+            runs.push_back(run);
+        }
+    }
+
+    // ---- speed and memory first, while the process holds little ------------
+    double speed[kModeCount];
+    for (int m = 0; m < kModeCount; ++m) {
+        psk31::ChannelConfig c = channelFor(-10.0);
+        c.seed = 1;
+        const ChannelOutput air = throughChannel(signals[m].keyed, c, kLeadSeconds, kTailSeconds);
+        RxSettings rx;
+        rx.mode = kModes[m];
+        rx.frequencyHz = kCarrierHz;
+        rx.afcLimitHz = kAfcLimitHz;
+        const double before = threadCpuSeconds();
+        receive(air.samples, rx);
+        const double cpu = threadCpuSeconds() - before;
+        speed[m] = double(air.samples.size()) / psk31::kSampleRate / cpu;
+    }
+    const double receiveMegabytes = peakMegabytes();
+
+    std::fprintf(stderr, "bench: %zu receptions of %.0f s each on %d threads ...\n", runs.size(),
+                 double(signals[0].keyed.size()) / psk31::kSampleRate, kThreads);
+    runAll(runs, reference, signals);
+
+    // ---- the tables ---------------------------------------------------------
+    std::printf("Sonvale modem benchmark%s: %zu-character English text per point, fixed seeds, carrier %d Hz,\n"
+                "AFC limit %d Hz, squelch off. SNR = signal power / noise power in 3000 Hz, noise white over\n"
+                "0..4000 Hz. CER = edit distance / text length, in %%, including anything printed in the\n"
+                "%.1f s of noise before and after the signal.\n\n",
+                quick ? " (quick subset)" : "", reference.size(), kCarrierHz, kAfcLimitHz, kLeadSeconds);
+
+    std::vector<std::vector<Crossing>> crossings;
+    printSweepTable(snrs, runs, sweepIndex, reference.size(), crossings);
+
+    std::printf("CCIR fading (two-path Watterson), CER %% (ref = the open terminal's figure in targets.md)\n\n");
+    std::printf("%-9s %6s | %8s %6s | %8s %6s\n", "channel", "SNR dB", "BPSK31", "ref", "QPSK31", "ref");
+    for (std::size_t p = 0; p < fadingPoints.size(); ++p) {
+        const FadingPoint& f = fadingPoints[p];
+        std::printf("%-9s %6.0f | %8s %6s | %8s %6s\n", f.name, f.snrDb, formatCer(runs[fadingIndex[2 * p]].cer).c_str(),
+                    f.reference[0], formatCer(runs[fadingIndex[2 * p + 1]].cer).c_str(), f.reference[1]);
+    }
+    std::printf("\n");
+
+    std::printf("A stronger BPSK31 station beside the wanted one (wanted at %.0f dB SNR), CER %% (ref: 0)\n\n",
+                kInterferenceSnr);
+    std::printf("%-22s | %8s | %8s\n", "interferer", "BPSK31", "QPSK31");
+    for (std::size_t p = 0; p < interference.size(); ++p) {
+        char name[64];
+        std::snprintf(name, sizeof name, "+%.0f dB, %.0f Hz away", interference[p].levelDb, interference[p].offsetHz);
+        std::printf("%-22s | %8s | %8s\n", name, formatCer(runs[interferenceIndex[2 * p]].cer).c_str(),
+                    formatCer(runs[interferenceIndex[2 * p + 1]].cer).c_str());
+    }
+    std::printf("\n");
+
+    std::printf("Receive chain speed (one core, thread CPU time, -10 dB recording): BPSK31 %.0fx, QPSK31 %.0fx real time\n",
+                speed[0], speed[1]);
+    std::printf("Peak memory (ru_maxrss): %.0f MB after the speed runs (engine + one recording), %.0f MB for the whole bench\n\n",
+                receiveMegabytes, peakMegabytes());
+
+    // ---- against the targets ------------------------------------------------
+    auto verdict = [](bool ok) { return ok ? "meets" : "MISSES"; };
+    std::printf("Against targets.md:\n");
+    const double goals[kModeCount] = {-13.0, -13.5};
+    const double openTerminal[kModeCount] = {-11.3, -8.8};
+    for (int m = 0; m < kModeCount; ++m) {
+        const auto& c = crossings[m];
+        std::printf("  %s 1 %% CER: ours %s, goal %.1f dB or lower (%s), open terminal %.1f dB\n",
+                    m == 0 ? "BPSK31" : "QPSK31", formatDb(c[0]).c_str(), goals[m],
+                    c[0].snr ? verdict(*c[0].snr <= goals[m]) : "unknown", openTerminal[m]);
+        if (c[0].snr && c[2].snr)
+            std::printf("  %s 40 Hz offset costs %.1f dB, at most 0.5 dB allowed (%s)\n", m == 0 ? "BPSK31" : "QPSK31",
+                        *c[2].snr - *c[0].snr, verdict(*c[2].snr - *c[0].snr <= 0.5));
+    }
+    std::printf("  fading: compare the table with the ref column (ours no worse, clearly better wanted)\n");
+    std::printf("  interference: error-free wanted\n");
+    std::printf("  speed: at least 1000x real time (%s)\n", verdict(std::min(speed[0], speed[1]) >= 1000.0));
+    std::printf("  memory: the running program under 100 MB\n");
+
+    const double minutes =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60.0;
+    std::printf("\n(%zu receptions, %.1f minutes wall clock)\n", runs.size(), minutes);
+    return 0;
+}
+
+}  // namespace modemtool

@@ -1,0 +1,107 @@
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "modem/audio_file.h"
+#include "modem/commands.h"
+#include "modem/modem_run.h"
+#include "modem/options.h"
+#include "modem/text_codec.h"
+
+namespace modemtool {
+
+const char* const kEncodeHelp =
+    "Usage: sonvale-modem encode [OPTIONS] TEXT_FILE OUT.wav\n"
+    "\n"
+    "Send TEXT_FILE (UTF-8 or Latin-1; '-' reads standard input) through the\n"
+    "modem's transmitter and write the audio as an 8000 Hz, mono, 16-bit WAV:\n"
+    "1 s of silence, preamble, text, postamble, 1 s of silence. Any of the\n"
+    "channel options passes the signal through the simulated HF channel.\n"
+    "\n"
+    "Options:\n"
+    "  --mode bpsk|qpsk-usb|qpsk-lsb   modulation (default bpsk)\n"
+    "  --freq HZ                       audio carrier, 100..3900 (default 1000)\n"
+    "Channel:\n"
+    "  --snr DB                        white noise: signal over noise in 3000 Hz\n"
+    "  --seed N                        seed for noise and fading (default 1)\n"
+    "  --offset HZ                     carrier offset\n"
+    "  --drift HZ_PER_MIN              linear carrier drift\n"
+    "  --fading moderate|poor|SPREAD_HZ,DELAY_MS\n"
+    "                                  two-path Watterson fading (CCIR moderate:\n"
+    "                                  0.5 Hz, 1 ms; poor: 1 Hz, 2 ms)\n"
+    "  --interferer DB,OFFSET_HZ       another PSK31 station, DB stronger,\n"
+    "                                  OFFSET_HZ from the carrier\n"
+    "  -h, --help                      this text\n"
+    "\n"
+    "When the channel adds noise or an interferer the audio is scaled down so\n"
+    "it fits 16 bits (about -20 dBFS overall).\n";
+
+namespace {
+
+std::string readTextFile(const std::string& path)
+{
+    if (path == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(path + ": cannot open");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+int runEncode(const std::vector<std::string>& args)
+{
+    const ParsedArgs parsed = parseArgs(args, {{"mode"}, {"freq"}, {"snr"}, {"seed"}, {"offset"},
+                                               {"drift"}, {"fading"}, {"interferer"}});
+    if (parsed.help) {
+        std::cout << kEncodeHelp;
+        return 0;
+    }
+    if (parsed.positional.size() != 2)
+        throw UsageError("encode wants TEXT_FILE and OUT.wav");
+
+    TxSettings tx;
+    if (auto v = parsed.value("mode"))
+        tx.mode = parseMode(*v);
+    if (auto v = parsed.value("freq"))
+        tx.frequencyHz = int(parseInteger("freq", *v, 100, 3900));
+
+    psk31::ChannelConfig channel;
+    channel.carrierHz = tx.frequencyHz;
+    if (auto v = parsed.value("snr"))
+        channel.snrDb = parseNumber("snr", *v, -60.0, 100.0);
+    if (auto v = parsed.value("seed"))
+        channel.seed = uint64_t(parseInteger("seed", *v, 0, std::numeric_limits<long long>::max()));
+    if (auto v = parsed.value("offset"))
+        channel.offsetHz = parseNumber("offset", *v, -3000.0, 3000.0);
+    if (auto v = parsed.value("drift"))
+        channel.driftHzPerMin = parseNumber("drift", *v, -6000.0, 6000.0);
+    if (auto v = parsed.value("fading"))
+        channel.fading = parseFading(*v);
+    if (auto v = parsed.value("interferer"))
+        channel.interferer = parseInterferer(*v);
+    const bool useChannel = parsed.has("snr") || parsed.has("offset") || parsed.has("drift") ||
+                            parsed.has("fading") || parsed.has("interferer");
+
+    const std::string text = textForTransmit(readTextFile(parsed.positional[0]));
+    const std::vector<int16_t> keyed = transmit(text, tx);
+    ChannelOutput out;
+    if (useChannel) {
+        out = throughChannel(keyed, channel, 1.0, 1.0);
+    } else {
+        out.samples.assign(psk31::kSampleRate, 0);
+        out.samples.insert(out.samples.end(), keyed.begin(), keyed.end());
+        out.samples.insert(out.samples.end(), psk31::kSampleRate, 0);
+    }
+    if (out.clipped)
+        std::cerr << "sonvale-modem encode: warning: " << out.clipped << " samples clipped\n";
+    writeWav8kMono(parsed.positional[1], out.samples);
+    return 0;
+}
+
+}  // namespace modemtool
