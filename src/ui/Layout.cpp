@@ -260,6 +260,52 @@ void frmPSK::setTwipsGeometry(float left, float top, float width, float height)
 
 void frmPSK::RecordLayout()
 {
-    // The window keeps its design layout; the anchors for stretching it are
-    // recorded here once the waterfall has its final width.
+    const int frameWidth = picFrame->width();
+    m_rightAnchored = {chkScan, chkLockTx, labRx, labTx, labRxCapn, labTxCapn, vscrRx, vscrTx, picPhase, picQuality};
+    m_rightOffset.clear();
+    for (QWidget* control : m_rightAnchored)
+        m_rightOffset.append(static_cast<int16_t>(frameWidth - control->x()));
+    m_txMargin = static_cast<int16_t>(frameWidth - txtTx->width());
+    m_rxWidthMargin = static_cast<int16_t>(centralWidget()->width() - txtRx->width());
+    m_rxHeightMargin = static_cast<int16_t>(centralWidget()->height() - txtRx->height());
+    m_layoutRecorded = true;
+    // Never smaller than at start-up, and never lower than 3300 twips.
+    setMinimumSize(width(), std::max(1, static_cast<int>(std::lrint(3300 / m_env.twipsPerPixelY))
+                                            - (frameGeometry().height() - height())));
+}
+
+void frmPSK::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    blnResized = true;
+    if (!m_layoutRecorded || isMinimized())
+        return;
+    LayoutClient();
+    LayoutFrame();
+    RememberWindowState();
+}
+
+void frmPSK::LayoutClient()
+{
+    const QSize client = centralWidget()->size();
+    txtRx->resize(client.width() - m_rxWidthMargin, client.height() - m_rxHeightMargin);
+    picMacro->move(client.width() - picMacro->width(), picMacro->y());
+    // The bottom frame is docked to the bottom edge across the full width.
+    picFrame->setGeometry(0, client.height() - picFrame->height(), client.width(), picFrame->height());
+}
+
+void frmPSK::LayoutFrame()
+{
+    const int frameWidth = picFrame->width();
+    for (qsizetype i = 0; i < m_rightAnchored.size(); ++i)
+        m_rightAnchored[i]->move(frameWidth - m_rightOffset[i], m_rightAnchored[i]->y());
+    txtTx->resize(frameWidth - m_txMargin, txtTx->height());
+    // Keep the waterfall block (waterfall to IMD read-out) centred.
+    const int before = picWFall->x();
+    const int block = labImd->x() + labImd->width() - picWFall->x();
+    picWFall->move((frameWidth - block) / 2, picWFall->y());
+    const int d = picWFall->x() - before;
+    for (QWidget* follower : {static_cast<QWidget*>(labImd), static_cast<QWidget*>(labImdCapn),
+                              static_cast<QWidget*>(labFreq)})
+        follower->move(follower->x() + d, follower->y());
 }

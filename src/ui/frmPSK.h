@@ -27,6 +27,7 @@ class QTimer;
 class QLineEdit;
 class QEvent;
 class QLockFile;
+class QResizeEvent;
 class ClientServer;
 class PictureBox;
 class LineMarker;
@@ -224,6 +225,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Frame rules as seen by this station (gateway/FrameGlue.cpp).
@@ -240,6 +242,15 @@ private:
 
     void BuildControls();  // ui/Layout.cpp
     void BuildMenus();     // ui/Layout.cpp
+    void LayoutClient();   // ui/Layout.cpp: the window resize rule
+    void LayoutFrame();    // ui/Layout.cpp: the bottom frame's resize rule
+    // Layout record, taken once at start-up (ui/Layout.cpp).
+    QList<QWidget*> m_rightAnchored;
+    QList<int16_t> m_rightOffset;
+    int16_t m_txMargin = 0;
+    int16_t m_rxWidthMargin = 0;
+    int16_t m_rxHeightMargin = 0;
+    bool m_layoutRecorded = false;
 
     AppEnvironment m_env;
     QString m_strAppPath;

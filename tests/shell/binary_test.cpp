@@ -1,0 +1,78 @@
+// The real program binary, started the way the run command starts it on a
+// machine with no display and no sound card.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+TEST(ProgramBinary, StartsHeadlessWritesItsProfileAndSavesOnSigterm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("sonvale"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONVALE_BINARY_DIR "/sonvale"), program));
+    // A free port, so the test does not depend on 3131 being free.
+    {
+        QFile ini(dir.filePath(QStringLiteral("sonvale.INI")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[SERVER]\r\nPORT=0\r\n");
+    }
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+
+    // Start-up writes every setting with its default.
+    const QString ini = dir.filePath(QStringLiteral("sonvale.INI"));
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(ini).contains(QStringLiteral("CALLSIGN=")); }, 20000))
+        << ReadAll(ini).toStdString();
+    EXPECT_FALSE(ReadAll(ini).contains(QStringLiteral("WINDOW_MAXIMIZED=TRUE")));
+    QThread::msleep(300);
+
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("offscreen"))) << err.toStdString();
+
+    // The close sequence saved the frequencies and the geometry.
+    const QString saved = ReadAll(ini);
+    for (const char* key : {"RX_FREQUENCY=1200\r\n", "TX_FREQUENCY=1200\r\n", "WINDOW_LEFT=", "WINDOW_TOP=",
+                            "WINDOW_WIDTH=", "WINDOW_HEIGHT=", "WINDOW_MAXIMIZED=FALSE\r\n", "[SERVER]\r\n"})
+        EXPECT_TRUE(saved.contains(QString::fromLatin1(key))) << key << "\n" << saved.toStdString();
+}
+
+}  // namespace
