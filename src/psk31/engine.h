@@ -18,6 +18,10 @@ namespace psk31 {
 inline constexpr int kSampleRate = 8000;
 inline constexpr int kSpectrumBins = 1024;  // 0..4000 Hz, 3.90625 Hz a bin
 inline constexpr int kVectorCount = 8;      // phase points, (x, y) each
+inline constexpr std::size_t kTxQueueCapacity = 65536;
+inline constexpr std::size_t kEventCapacity = 4096;
+// Transmit level: peak amplitude 16384 of 32767 (-6 dBFS).
+inline constexpr int kTxPeak = 16384;
 
 enum class Mode { Bpsk = 0, QpskUsb = 1, QpskLsb = 2 };
 
@@ -56,15 +60,26 @@ public:
     void stopTx();               // ends after what is buffered, then Status 0
     void abortTx();              // silence at once, Status 0
     void clearTx();              // drop buffered text not yet sent
-    void sendText(std::string_view latin1);
-    void sendCharacter(int code);   // one 8-bit character
+    // Queue text for transmission. The queue holds kTxQueueCapacity entries;
+    // when it is full the rest is refused, never dropped silently: the
+    // return value says how many characters were taken.
+    std::size_t sendText(std::string_view latin1);
+    std::size_t sendCharacter(int code);   // one 8-bit character; 1 if queued
+    std::size_t txSpaceAvailable() const;
     void sendControl(int code);     // 1: end after the queued text; 2: CW identification
     void setCwIdText(std::string_view latin1);
-    void setCwIdSpeed(int speed);
+    void setCwIdSpeed(int speed);   // words per minute = 10 + 5 * speed (0 -> 10, 2 -> 20)
     bool transmitting() const;
 
-    // Latest spectrum: values 0..255 for 0..4000 Hz. Returns non-zero while the
-    // input is near full scale.
+    // Release the characters the receiver still holds in its decoder (about
+    // 2.4 s of signal), e.g. after the last block of a recording. Takes effect
+    // in the next processRx call (processRx(nullptr, 0) will do).
+    void flushRx();
+
+    // Latest spectrum: values 0..255 for 0..4000 Hz, bins first..last
+    // inclusive (3.90625 Hz a bin); 0 = -100 dBFS, 255 = 0 dBFS (2.55 a dB).
+    // Returns non-zero while the input is near full scale (a sample at or
+    // beyond +/-32000 since the last refresh, 5 refreshes a second).
     int spectrum(int32_t* out, int first, int last) const;
     // Last eight phase vectors as x0, y0, x1, y1, ... scaled to +/-1000.
     void vectors(int32_t* out16) const;

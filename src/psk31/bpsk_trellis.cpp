@@ -1,0 +1,167 @@
+#include "psk31/bpsk_trellis.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "psk31/varicode.h"
+
+namespace psk31 {
+namespace {
+
+constexpr float kNotAWordPenalty = 8.0f;   // nats
+// A hair's preference for staying idle: where a lone first symbol cannot tell
+// a reversal from a steady phase (the start of a signal), do not invent a space.
+constexpr float kStartWordCost = 0.01f;
+constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
+// Tree keys: a prefix of `length` bits with a marker bit above it.
+constexpr int kKeySpace = 1 << (kVaricodeMaxLength + 2);
+
+}  // namespace
+
+BpskTrellis::BpskTrellis() {
+    buildTree();
+    states_ = static_cast<int>(tree_.size()) * 4;
+    metric_.resize(states_);
+    next_.resize(states_);
+    from_.resize(static_cast<std::size_t>(kDepth) * states_);
+    emitted_.resize(static_cast<std::size_t>(kDepth) * states_);
+    reset();
+}
+
+// Nodes: 0 is the gap between characters; then every prefix of every word
+// followed by its first gap zero; then two "not a word" nodes (last bit 1, 0).
+void BpskTrellis::buildTree() {
+    std::vector<int> nodeOfKey(kKeySpace, -1);
+    std::vector<int> keys{1};  // the gap: empty prefix
+    nodeOfKey[1] = 0;
+    for (int c = 0; c < 256; ++c) {
+        const VaricodeWord w = varicodeEncode(static_cast<uint8_t>(c));
+        const uint32_t withZero = static_cast<uint32_t>(w.bits) << 1;
+        for (int len = 1; len <= w.length + 1; ++len) {
+            const uint32_t key = (1u << len) | (withZero >> (w.length + 1 - len));
+            if (nodeOfKey[key] < 0) {
+                nodeOfKey[key] = static_cast<int>(keys.size());
+                keys.push_back(static_cast<int>(key));
+            }
+        }
+    }
+    const uint16_t junkOne = static_cast<uint16_t>(keys.size());
+    const uint16_t junkZero = static_cast<uint16_t>(keys.size() + 1);
+    tree_.assign(keys.size() + 2, {});
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        const uint32_t key = static_cast<uint32_t>(keys[n]);
+        for (int bit = 0; bit < 2; ++bit) {
+            Transition t{bit ? junkOne : junkZero, -1, kNotAWordPenalty};
+            if (n == 0) {
+                t = bit ? Transition{static_cast<uint16_t>(nodeOfKey[3]), -1, kStartWordCost}
+                        : Transition{0, -1, 0};
+            } else if (bit == 0 && (key & 1) == 0) {
+                // The second zero in a row: the word before the first one ends.
+                int length = 0;
+                while ((key >> (length + 1)) != 0) ++length;
+                const int code = varicodeDecode(static_cast<uint16_t>(key >> 1), length - 1);
+                if (code >= 0) t = Transition{0, static_cast<int16_t>(code), 0};
+            } else {
+                const uint32_t child = (key << 1) | static_cast<uint32_t>(bit);
+                if (child < static_cast<uint32_t>(kKeySpace) && nodeOfKey[child] >= 0)
+                    t = Transition{static_cast<uint16_t>(nodeOfKey[child]), -1, 0};
+            }
+            tree_[n][bit] = t;
+        }
+    }
+    tree_[junkOne][1] = {junkOne, -1, 0};
+    tree_[junkOne][0] = {junkZero, -1, 0};
+    tree_[junkZero][1] = {junkOne, -1, 0};
+    tree_[junkZero][0] = {0, -1, 0};
+}
+
+// A signal starts in the gap between characters (the preamble is idle
+// zeros); starting anywhere else costs as much as leaving the Varicode.
+void BpskTrellis::reset() {
+    std::fill(metric_.begin(), metric_.end(), -kNotAWordPenalty);
+    std::fill(metric_.begin(), metric_.begin() + 4, 0.0f);
+    step_ = 0;
+    haveLast_ = false;
+}
+
+// The state index is node * 4 + (previous sign << 1) + current sign, sign 1 = +1.
+void BpskTrellis::process(float z, float noise, CharacterSink& sink) {
+    if (!haveLast_) {
+        last_ = z;
+        lastNoise_ = noise;
+        haveLast_ = true;
+        return;
+    }
+    // Score the waiting sample now that its right neighbour is hypothesised.
+    const float r = last_;
+    const float inv = 1.0f / std::max(lastNoise_, 1e-6f);
+    float branch[8];
+    for (int k = 0; k < 8; ++k) {
+        const float d1 = (k & 4) ? 1.0f : -1.0f, d2 = (k & 2) ? 1.0f : -1.0f,
+                    d3 = (k & 1) ? 1.0f : -1.0f;
+        const float mu = d2 + kIsi * (d1 + d3);
+        branch[k] = (r * mu - 0.5f * mu * mu) * inv;
+    }
+    last_ = z;
+    lastNoise_ = noise;
+
+    const int slot = step_ % kDepth;
+    uint16_t* from = &from_[static_cast<std::size_t>(slot) * states_];
+    int16_t* emitted = &emitted_[static_cast<std::size_t>(slot) * states_];
+    std::fill(next_.begin(), next_.end(), kMinusInf);
+    const int nodes = static_cast<int>(tree_.size());
+    for (int n = 0; n < nodes; ++n) {
+        for (int signs = 0; signs < 4; ++signs) {
+            const int s = n * 4 + signs;
+            const float m = metric_[s];
+            if (m == kMinusInf) continue;
+            const int d2 = signs & 1;
+            for (int d3 = 0; d3 < 2; ++d3) {
+                const Transition& t = tree_[n][d3 == d2 ? 1 : 0];
+                const int target = t.node * 4 + (d2 << 1) + d3;
+                const float cand = m + branch[(signs << 1) | d3] - t.cost;
+                if (cand > next_[target]) {
+                    next_[target] = cand;
+                    from[target] = static_cast<uint16_t>(s);
+                    emitted[target] = t.emit;
+                }
+            }
+        }
+    }
+    int best = 0;
+    for (int s = 1; s < states_; ++s)
+        if (next_[s] > next_[best]) best = s;
+    const float top = next_[best];
+    for (int s = 0; s < states_; ++s) metric_[s] = next_[s] - top;
+    ++step_;
+
+    if (step_ < kDepth) return;
+    // Follow the best path back to the oldest step held and release its decision.
+    int s = best;
+    for (int back = 0; back < kDepth - 1; ++back)
+        s = from_[static_cast<std::size_t>((step_ - 1 - back) % kDepth) * states_ + s];
+    const int oldest = (step_ - kDepth) % kDepth;
+    const int code = emitted_[static_cast<std::size_t>(oldest) * states_ + s];
+    if (code >= 0) sink.onCharacter(code);
+}
+
+void BpskTrellis::flush(CharacterSink& sink) {
+    const int held = std::min(step_, kDepth - 1);
+    if (held > 0) {
+        int best = 0;
+        for (int s = 1; s < states_; ++s)
+            if (metric_[s] > metric_[best]) best = s;
+        int path[kDepth];
+        int s = best;
+        for (int back = 0; back < held; ++back) {
+            const std::size_t slot = static_cast<std::size_t>((step_ - 1 - back) % kDepth);
+            path[back] = emitted_[slot * states_ + s];
+            s = from_[slot * states_ + s];
+        }
+        for (int back = held - 1; back >= 0; --back)
+            if (path[back] >= 0) sink.onCharacter(path[back]);
+    }
+    reset();
+}
+
+}  // namespace psk31

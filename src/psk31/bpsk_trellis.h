@@ -1,0 +1,56 @@
+// Sequence decoder for BPSK31: a Viterbi search over the transmitted phases
+// and the Varicode itself.
+//
+// State: the last two symbols' signs (the matched filter lets each neighbour
+// leak kIsi into a sample, so a sample depends on three symbols) and the node
+// reached in the tree of Varicode words. Only bit sequences made of table words
+// separated by "00" are followed at no cost; anything else (a steady carrier,
+// noise) passes through a penalised "not a word" state. Decisions come out a
+// fixed number of symbols late, as characters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "psk31/dsp.h"
+
+namespace psk31 {
+
+class CharacterSink {
+public:
+    virtual ~CharacterSink() = default;
+    virtual void onCharacter(int code) = 0;
+};
+
+class BpskTrellis {
+public:
+    static constexpr int kDepth = 64;   // symbols of traceback
+
+    BpskTrellis();
+    void reset();
+    // z: sample on the carrier's axis, unit amplitude; noise: variance per dimension.
+    void process(float z, float noise, CharacterSink& sink);
+    // Releases every character still inside the traceback and starts afresh.
+    void flush(CharacterSink& sink);
+
+private:
+    struct Transition {
+        uint16_t node;
+        int16_t emit;     // character completed by this bit, or -1
+        float cost;       // nats: leaving the Varicode is dear
+    };
+    void buildTree();
+
+    std::vector<std::array<Transition, 2>> tree_;  // per node, per bit
+    int states_ = 0;
+    std::vector<float> metric_, next_;
+    std::vector<uint16_t> from_;   // [kDepth][states]
+    std::vector<int16_t> emitted_; // [kDepth][states]
+    int step_ = 0;                 // steps since reset
+    float last_ = 0;               // the sample waiting for its right neighbour
+    float lastNoise_ = 1;
+    bool haveLast_ = false;
+};
+
+}  // namespace psk31

@@ -1,0 +1,116 @@
+#include "psk31/carrier_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace psk31 {
+
+CarrierSearch::CarrierSearch() : fft_(kSize) {
+    for (int i = 0; i < kSize; ++i)
+        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / kSize));
+    setLimit(50);
+    reset();
+}
+
+void CarrierSearch::reset() {
+    ring_.fill(cf(0, 0));
+    average_.fill(0.0f);
+    history_.fill(cf(0, 0));
+    historyPos_ = head_ = sinceLast_ = frames_ = 0;
+    offset_ = 0;
+    prominence_ = 0;
+}
+
+void CarrierSearch::setOrder(int m) {
+    if (m != order_) {
+        order_ = m;
+        reset();
+    }
+}
+
+// A low pass just wide enough for a signal at the edge of the range: less
+// noise into the M-th power, which suffers badly from it.
+void CarrierSearch::setLimit(double hz) {
+    limit_ = hz;
+    const double cutoff = std::min(hz + 40.0, 200.0) / kBasebandRate;
+    double sum = 0;
+    for (int i = 0; i < kPrefilterTaps; ++i) {
+        const double n = i - (kPrefilterTaps - 1) / 2.0;
+        const double sinc = n == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * n) / (kPi * n);
+        const double w = 0.54 - 0.46 * std::cos(2 * kPi * i / (kPrefilterTaps - 1));
+        prefilter_[i] = static_cast<float>(sinc * w);
+        sum += sinc * w;
+    }
+    for (auto& t : prefilter_) t = static_cast<float>(t / sum);
+}
+
+bool CarrierSearch::process(cf x, double tuning) {
+    history_[historyPos_] = history_[historyPos_ + kPrefilterTaps] = x;
+    if (++historyPos_ == kPrefilterTaps) historyPos_ = 0;
+    const cf* h = &history_[historyPos_];
+    cf y(0, 0);
+    for (int i = 0; i < kPrefilterTaps; ++i) y += prefilter_[i] * h[i];
+    cf p = y * y;
+    if (order_ == 4) p *= p;
+    ring_[head_] = p;
+    head_ = (head_ + 1) % kSize;
+    if (++sinceLast_ < kHop) return false;
+    sinceLast_ = 0;
+    analyse(tuning);
+    return frames_ >= kSize / kHop;
+}
+
+void CarrierSearch::analyse(double tuning) {
+    std::complex<double>* in = fft_.input();
+    for (int i = 0; i < kSize; ++i) {
+        const cf v = ring_[(head_ + i) % kSize] * window_[i];
+        in[i] = {v.real(), v.imag()};
+    }
+    fft_.execute();
+    const std::complex<double>* out = fft_.output();
+    const float rate = frames_ < 4 ? 1.0f / static_cast<float>(frames_ + 1) : 0.25f;
+    ++frames_;
+    for (int i = 0; i < kSize; ++i)
+        average_[i] += (static_cast<float>(std::norm(out[i])) - average_[i]) * rate;
+
+    // Bins within the range, relative to where the mixer sits now.
+    const double binHz = static_cast<double>(kBasebandRate) / kSize;
+    const int half = kSize / 2;
+    int bestBin = 0;
+    float best = -1;
+    int n = 0;
+    for (int b = -half + 1; b < half; ++b) {
+        const double lineHz = b * binHz;
+        const double carrier = tuning + lineHz / order_;
+        if (std::abs(carrier) > limit_) continue;
+        const float v = average_[(b + kSize) % kSize];
+        ++n;
+        if (v > best) {
+            best = v;
+            bestBin = b;
+        }
+    }
+    if (n < 8 || best <= 0) {
+        prominence_ = 0;
+        return;
+    }
+    // A carrier's line is one or two bins wide; the modulation's own spread
+    // around it is broad. Judge the peak against its neighbourhood.
+    float around = 0;
+    int counted = 0;
+    for (int k = 3; k <= 12; ++k) {
+        around += average_[(bestBin - k + kSize) % kSize] + average_[(bestBin + k + kSize) % kSize];
+        counted += 2;
+    }
+    const float median = std::max(around / counted, 1e-30f);
+    // Refine the peak between bins (parabola through the log powers).
+    const float l = std::log(std::max(average_[(bestBin - 1 + kSize) % kSize], 1e-30f));
+    const float c = std::log(std::max(best, 1e-30f));
+    const float r = std::log(std::max(average_[(bestBin + 1 + kSize) % kSize], 1e-30f));
+    const float denom = l - 2 * c + r;
+    const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
+    offset_ = tuning + (bestBin + delta) * binHz / order_;
+    prominence_ = best / median;
+}
+
+}  // namespace psk31

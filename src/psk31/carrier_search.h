@@ -1,0 +1,54 @@
+// Finds a PSK31 carrier anywhere inside the AFC range, for the AFC to jump to.
+//
+// Raising the baseband to the M-th power (M = 2 for BPSK31, 4 for QPSK31)
+// turns the carrier into a spectral line at M times its offset. The
+// averaged spectrum of that, over one second, shows the line well above the
+// noise even where a single symbol is below it.
+#pragma once
+
+#include <array>
+
+#include "psk31/dsp.h"
+#include "psk31/fft.h"
+
+namespace psk31 {
+
+class CarrierSearch {
+public:
+    static constexpr int kSize = 512;    // 1.024 s at 500 Hz
+    static constexpr int kHop = 128;
+    static constexpr int kPrefilterTaps = 33;
+
+    CarrierSearch();
+    void reset();
+    void setOrder(int m);
+    // Search range in Hz each side of the set frequency.
+    void setLimit(double hz);
+    // One 500 Hz baseband sample taken at `tuning` Hz offset from the set
+    // frequency. True when a fresh estimate is ready.
+    bool process(cf x, double tuning);
+    // The strongest line's carrier offset from the set frequency (Hz) and
+    // how far it stands above its neighbourhood (power ratio).
+    double offset() const { return offset_; }
+    float prominence() const { return prominence_; }
+
+private:
+    void analyse(double tuning);
+
+    ComplexFft fft_;
+    std::array<cf, kSize> ring_{};
+    std::array<float, kSize> window_{};
+    std::array<float, kSize> average_{};
+    std::array<float, kPrefilterTaps> prefilter_{};
+    std::array<cf, 2 * kPrefilterTaps> history_{};
+    int historyPos_ = 0;
+    int head_ = 0;
+    int sinceLast_ = 0;
+    int frames_ = 0;
+    int order_ = 2;
+    double limit_ = 50;
+    double offset_ = 0;
+    float prominence_ = 0;
+};
+
+}  // namespace psk31

@@ -1,0 +1,325 @@
+#include "psk31/engine.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "psk31/receiver.h"
+#include "psk31/spectrum.h"
+#include "psk31/spsc_queue.h"
+#include "psk31/transmitter.h"
+
+namespace psk31 {
+namespace {
+
+// Control codes always find room: text stops this far short of a full queue.
+constexpr std::size_t kControlReserve = 16;
+// DataReady and Imd give way to characters when the event queue is this full.
+constexpr std::size_t kEventReserve = 1024;
+constexpr int kReportInterval = 1000;    // samples between DataReady events (8 a second)
+constexpr std::size_t kBlock = 1024;     // audio is converted in pieces of this size
+constexpr int kCwTextSize = 128;
+
+struct Command {
+    enum class Kind { Start, Abort, Clear, CwText, FlushRx } kind;
+    int arg = 0;
+    uint64_t mark = 0;                  // transmit items queued before the command
+    std::array<char, kCwTextSize> text{};
+};
+
+}  // namespace
+
+struct Engine::Impl : public TxSource, public CharacterSink {
+    Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity) {}
+
+    // ---- shared settings (written by the control thread) ----
+    std::atomic<int> rxFrequency{1000}, afcLimit{50}, rxMode{0};
+    std::atomic<int> squelchLevel{0}, squelchSpeed{0};
+    std::atomic<int> txFrequency{1000}, cwSpeed{2};
+    std::atomic<bool> txOn{false};
+    SpscQueue<Command> commands;
+    SpscQueue<uint16_t> txQueue;
+    SpscQueue<Event> events;
+    uint64_t pushed = 0;                // control thread: items ever queued
+
+    // ---- audio thread ----
+    Receiver rx;
+    Transmitter tx;
+    SpectrumAnalyzer spectrum;
+    uint64_t popped = 0;                // items ever taken off txQueue
+    uint64_t dropUntil = 0;             // clearTx/abortTx: skip text queued before this
+    std::array<uint16_t, kControlReserve> keptControls{};
+    int keptCount = 0;
+    std::array<Event, 16384> pending{};  // characters waiting for room in `events`
+    std::size_t pendingHead = 0, pendingCount = 0;
+    std::array<float, kBlock> buffer{};
+    int applied[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int rxClock = 0, txClock = 0;
+    bool rxSeen = false;
+
+    // ---- snapshots for the control thread ----
+    mutable std::mutex snapshotLock;
+    std::array<uint8_t, SpectrumAnalyzer::kBins> spectrumShot{};
+    bool overloadShot = false;
+    std::array<int32_t, 2 * kVectorCount> vectorShot{};
+
+    void post(const Event& e) {
+        drainPending();
+        const bool droppable = e.kind == Event::Kind::DataReady || e.kind == Event::Kind::Imd;
+        if (droppable) {
+            if (pendingCount == 0 && events.freeSpace() > kEventReserve) events.push(e);
+            return;
+        }
+        if (pendingCount == 0 && events.push(e)) return;
+        if (pendingCount == pending.size()) return;  // minutes of unread characters
+        pending[(pendingHead + pendingCount) % pending.size()] = e;
+        ++pendingCount;
+    }
+    void drainPending() {
+        while (pendingCount > 0 && events.push(pending[pendingHead])) {
+            pendingHead = (pendingHead + 1) % pending.size();
+            --pendingCount;
+        }
+    }
+
+    // Characters from the receiver; kept off the screen while we transmit.
+    void onCharacter(int code) override {
+        if (tx.active()) return;
+        post({Event::Kind::Character, code, 0});
+    }
+
+    // Items for the transmitter.
+    int next() override {
+        if (keptCount > 0) {
+            const int item = keptControls[0];
+            std::copy(keptControls.begin() + 1, keptControls.begin() + keptCount, keptControls.begin());
+            --keptCount;
+            return item;
+        }
+        uint16_t item;
+        while (txQueue.pop(item)) {
+            ++popped;
+            if (popped <= dropUntil && item < kTxControlBase) continue;
+            return item;
+        }
+        return -1;
+    }
+
+    // Removes text queued before `mark`; control codes stay in order unless `all`.
+    void dropQueued(uint64_t mark, bool all) {
+        uint16_t item;
+        while (popped < mark && txQueue.pop(item)) {
+            ++popped;
+            if (!all && item >= kTxControlBase && keptCount < static_cast<int>(kControlReserve))
+                keptControls[keptCount++] = item;
+        }
+        if (all) keptCount = 0;
+        dropUntil = std::max(dropUntil, mark);
+    }
+
+    void applySettings() {
+        const int now[7] = {rxFrequency.load(), afcLimit.load(), rxMode.load(),
+                            squelchLevel.load(), squelchSpeed.load(), txFrequency.load(),
+                            cwSpeed.load()};
+        if (now[0] != applied[0]) rx.setFrequency(now[0]);
+        if (now[1] != applied[1]) rx.setAfcLimit(now[1]);
+        if (now[2] != applied[2]) rx.setMode(static_cast<Mode>(now[2]));
+        if (now[3] != applied[3] || now[4] != applied[4]) rx.setSquelch(now[3], now[4]);
+        if (now[5] != applied[5]) tx.setFrequency(now[5]);
+        if (now[6] != applied[6]) tx.setCwWpm(10 + 5 * now[6]);
+        std::copy(std::begin(now), std::end(now), applied);
+    }
+
+    void runCommands() {
+        Command c;
+        while (commands.pop(c)) {
+            switch (c.kind) {
+                case Command::Kind::Start:
+                    if (!tx.active()) tx.start(static_cast<Mode>(c.arg));
+                    break;
+                case Command::Kind::Abort: {
+                    const bool wasOn = tx.active();
+                    tx.abort();
+                    tx.takeFinished();
+                    dropQueued(c.mark, true);
+                    if (wasOn) post({Event::Kind::Status, 0, 0});
+                    txOn.store(false);
+                    break;
+                }
+                case Command::Kind::Clear:
+                    dropQueued(c.mark, false);
+                    break;
+                case Command::Kind::CwText:
+                    tx.setCwText(std::string_view(c.text.data(), strnlen(c.text.data(), kCwTextSize)));
+                    break;
+                case Command::Kind::FlushRx:
+                    rx.flush(*this);
+                    break;
+            }
+        }
+    }
+
+    void report() {
+        post({Event::Kind::DataReady, static_cast<int32_t>(std::lround(rx.trackedFrequency())),
+              rx.quality()});
+    }
+
+    void publishSpectrum() {
+        std::unique_lock<std::mutex> lock(snapshotLock, std::try_to_lock);
+        if (!lock.owns_lock()) return;  // the display is reading; next refresh
+        spectrumShot = spectrum.values();
+        overloadShot = spectrum.overloaded();
+    }
+    void publishVectors() {
+        std::unique_lock<std::mutex> lock(snapshotLock, std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        rx.vectors(vectorShot.data());
+    }
+};
+
+Engine::Engine() : d(std::make_unique<Impl>()) {}
+Engine::~Engine() = default;
+
+void Engine::processRx(const int16_t* samples, std::size_t count) {
+    Impl& e = *d;
+    e.applySettings();
+    e.runCommands();
+    e.rxSeen = true;
+    std::size_t done = 0;
+    while (done < count) {
+        // Stop at each report boundary so DataReady reflects the audio so far.
+        const std::size_t n = std::min({count - done, kBlock,
+                                        static_cast<std::size_t>(kReportInterval - e.rxClock)});
+        if (e.spectrum.process(samples + done, n)) e.publishSpectrum();
+        for (std::size_t i = 0; i < n; ++i) e.buffer[i] = samples[done + i] * (1.0f / 32768.0f);
+        e.rx.process(e.buffer.data(), n, e);
+        int db;
+        if (e.rx.takeImd(db)) e.post({Event::Kind::Imd, db, 0});
+        done += n;
+        e.rxClock += static_cast<int>(n);
+        if (e.rxClock >= kReportInterval) {
+            e.rxClock = 0;
+            e.publishVectors();
+            e.report();
+        }
+    }
+    e.drainPending();
+}
+
+bool Engine::produceTx(int16_t* samples, std::size_t count) {
+    Impl& e = *d;
+    e.applySettings();
+    e.runCommands();
+    bool keyed = false;
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t n = std::min(count - done, kBlock);
+        keyed |= e.tx.produce(e.buffer.data(), n, e);
+        for (std::size_t i = 0; i < n; ++i) {
+            const float v = std::clamp(e.buffer[i] * (kTxPeak * 2.0f), -32767.0f, 32767.0f);
+            samples[done + i] = static_cast<int16_t>(std::lround(v));
+        }
+        done += n;
+    }
+    if (e.tx.takeFinished()) {
+        e.post({Event::Kind::Status, 0, 0});
+        e.txOn.store(false);
+    }
+    // While transmitting with no receive audio coming in, keep reporting.
+    e.txClock += static_cast<int>(count);
+    while (e.txClock >= kReportInterval) {
+        e.txClock -= kReportInterval;
+        if (!e.rxSeen) e.report();
+        e.rxSeen = false;
+    }
+    e.drainPending();
+    return keyed;
+}
+
+void Engine::setRxFrequency(int hz) { d->rxFrequency.store(std::clamp(hz, 100, 3900)); }
+void Engine::setAfcLimit(int hz) { d->afcLimit.store(std::clamp(hz, 0, 200)); }
+void Engine::setRxMode(Mode mode) { d->rxMode.store(static_cast<int>(mode)); }
+void Engine::setSquelch(int level, int speed) {
+    d->squelchLevel.store(std::clamp(level, 0, 100));
+    d->squelchSpeed.store(speed ? 1 : 0);
+}
+void Engine::setTxFrequency(int hz) { d->txFrequency.store(std::clamp(hz, 100, 3900)); }
+
+void Engine::startTx(Mode mode) {
+    Command c{Command::Kind::Start, static_cast<int>(mode), d->pushed, {}};
+    if (d->commands.push(c)) d->txOn.store(true);
+}
+
+void Engine::stopTx() { sendControl(1); }
+
+void Engine::abortTx() {
+    Command c{Command::Kind::Abort, 0, d->pushed, {}};
+    d->commands.push(c);
+}
+
+void Engine::clearTx() {
+    Command c{Command::Kind::Clear, 0, d->pushed, {}};
+    d->commands.push(c);
+}
+
+std::size_t Engine::sendText(std::string_view latin1) {
+    std::size_t taken = 0;
+    for (char ch : latin1) {
+        if (d->txQueue.freeSpace() <= kControlReserve) break;
+        d->txQueue.push(static_cast<uint8_t>(ch));
+        ++d->pushed;
+        ++taken;
+    }
+    return taken;
+}
+
+std::size_t Engine::sendCharacter(int code) {
+    const char ch = static_cast<char>(code & 0xff);
+    return sendText(std::string_view(&ch, 1));
+}
+
+std::size_t Engine::txSpaceAvailable() const {
+    const std::size_t free = d->txQueue.freeSpace();
+    return free > kControlReserve ? free - kControlReserve : 0;
+}
+
+void Engine::sendControl(int code) {
+    if (code != 1 && code != 2) return;
+    if (d->txQueue.push(static_cast<uint16_t>(kTxControlBase + code))) ++d->pushed;
+}
+
+void Engine::setCwIdText(std::string_view latin1) {
+    Command c{Command::Kind::CwText, 0, 0, {}};
+    const std::size_t n = std::min<std::size_t>(latin1.size(), kCwTextSize - 1);
+    std::memcpy(c.text.data(), latin1.data(), n);
+    d->commands.push(c);
+}
+
+void Engine::setCwIdSpeed(int speed) { d->cwSpeed.store(std::clamp(speed, 0, 10)); }
+
+bool Engine::transmitting() const { return d->txOn.load(); }
+
+void Engine::flushRx() {
+    Command c{Command::Kind::FlushRx, 0, 0, {}};
+    d->commands.push(c);
+}
+
+int Engine::spectrum(int32_t* out, int first, int last) const {
+    std::lock_guard<std::mutex> lock(d->snapshotLock);
+    first = std::clamp(first, 0, kSpectrumBins - 1);
+    last = std::clamp(last, 0, kSpectrumBins - 1);
+    for (int b = first; b <= last; ++b) *out++ = d->spectrumShot[b];
+    return d->overloadShot ? 1 : 0;
+}
+
+void Engine::vectors(int32_t* out16) const {
+    std::lock_guard<std::mutex> lock(d->snapshotLock);
+    std::copy(d->vectorShot.begin(), d->vectorShot.end(), out16);
+}
+
+bool Engine::pollEvent(Event& event) { return d->events.pop(event); }
+
+}  // namespace psk31

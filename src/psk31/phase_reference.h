@@ -1,0 +1,66 @@
+// Carrier phase, amplitude and noise for the detection back end.
+//
+// The modulation is stripped by raising each matched-filter sample to the
+// M-th power (M = 2 for BPSK31, 4 for QPSK31); the phase of the sum over a
+// window centred on the symbol is M times the carrier phase. A centred window
+// is unbiased on a residual frequency ramp, so the AFC only has to get close.
+// Samples come out delayed by half the window, turned onto the real axis (up
+// to the M-fold ambiguity, which the trellis decoders accept) and scaled to
+// unit amplitude, with the noise variance per dimension on that scale.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "psk31/dsp.h"
+
+namespace psk31 {
+
+class PhaseReference {
+public:
+    static constexpr int kHalfWindow = 10;     // symbols each side
+    static constexpr int kWindow = 2 * kHalfWindow + 1;
+
+    PhaseReference();
+    void reset();
+    void setOrder(int m);            // 2 or 4
+    // The input already has the carrier phase removed (an ideal receiver).
+    void setCoherentInput(bool on) { coherent_ = on; }
+
+    // Takes the next matched-filter sample; true when `z` (scaled, turned) and
+    // `noise` (variance per dimension on the same scale) are ready for the
+    // sample kHalfWindow symbols back.
+    bool process(cf y, cf& z, float& noise);
+    // Releases the delayed samples at the end of a signal, one per call
+    // (call it kHalfWindow times; false for one that is not ready).
+    bool drain(cf& z, float& noise);
+
+
+    // The carrier's residual turn per symbol (radians), as the reference sees it.
+    float residualTurn() const { return turn_ / order_; }
+    void forgetTurn() { turn_ = 0; }
+    // How well the window's modulation-free phasors agree: near 1 on a clean
+    // steady carrier, near 0 on noise.
+    float coherence() const { return coherence_; }
+
+private:
+    bool emit(cf& z, float& noise);
+    cf modulationFree(cf y) const;
+
+    int order_ = 2;
+    bool coherent_ = false;
+    std::array<cf, kWindow> samples_{};
+    std::array<cf, kWindow> powered_{};
+    std::array<float, kWindow> weights_{};
+    int count_ = 0;          // samples held, up to kWindow
+    int head_ = 0;           // where the next sample goes
+    int draining_ = 0;
+    float phase_ = 0;
+    float turn_ = 0;      // of the M-th power, radians a symbol
+    float coherence_ = 0;
+    float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;
+    int averaged_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace psk31

@@ -1,0 +1,141 @@
+#include "psk31/qpsk_trellis.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "psk31/convolutional.h"
+
+namespace psk31 {
+namespace {
+constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
+constexpr float kSlipPenalty = 6.0f;      // nats, to follow a quarter-turn slip
+constexpr float kCarrierPenalty = 6.0f;   // nats, into or out of a steady carrier
+const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+}  // namespace
+
+QpskTrellis::QpskTrellis() { reset(); }
+
+// A signal starts with idle zeros in the code register.
+void QpskTrellis::reset() {
+    metric_.fill(-8.0f);
+    std::fill(metric_.begin(), metric_.begin() + 16, 0.0f);
+    step_ = 0;
+    haveLast_ = false;
+}
+
+// State index: register (4 bits) << 4 | previous quarter << 2 | current quarter.
+void QpskTrellis::process(cf z, float noise, BitSink& sink) {
+    if (!haveLast_) {
+        last_ = z;
+        lastNoise_ = noise;
+        haveLast_ = true;
+        return;
+    }
+    const cf r = last_;
+    const float inv = 1.0f / std::max(lastNoise_, 1e-6f);
+    float branch[64];
+    for (int k = 0; k < 64; ++k) {
+        const cf mu = kQuarter[(k >> 2) & 3] + kIsi * (kQuarter[k >> 4] + kQuarter[k & 3]);
+        branch[k] = ((r.real() * mu.real() + r.imag() * mu.imag()) - 0.5f * std::norm(mu)) * inv;
+    }
+    last_ = z;
+    lastNoise_ = noise;
+
+    const int slot = step_ % kDepth;
+    next_.fill(kMinusInf);
+    auto relax = [&](int target, float cand, int source, uint8_t bit) {
+        if (cand > next_[target]) {
+            next_[target] = cand;
+            from_[slot][target] = static_cast<uint16_t>(source);
+            bit_[slot][target] = bit;
+        }
+    };
+    for (int s = 0; s < kCodeStates; ++s) {
+        const float m = metric_[s];
+        if (m == kMinusInf) continue;
+        const unsigned reg = static_cast<unsigned>(s) >> 4;
+        const int q12 = s & 15;
+        const int q2 = s & 3;
+        for (int u = 0; u < 2; ++u) {
+            const unsigned full = (reg << 1) | static_cast<unsigned>(u);
+            int turns = qpskQuarterTurns(convolutionalOutput(full));
+            if (lsb_) turns = (4 - turns) & 3;
+            const int q3 = (q2 + turns) & 3;
+            const int target = static_cast<int>((full & 15u) << 4) | (q2 << 2) | q3;
+            relax(target, m + branch[(q12 << 2) | q3], s, static_cast<uint8_t>(u));
+        }
+        // Into a steady carrier.
+        relax(kCodeStates + (q2 << 2) + q2, m + branch[(q12 << 2) | q2] - kCarrierPenalty, s, kNoBit);
+    }
+    for (int c = 0; c < 16; ++c) {
+        const int s = kCodeStates + c;
+        const float m = metric_[s];
+        if (m == kMinusInf) continue;
+        const int q2 = c & 3;
+        relax(kCodeStates + (q2 << 2) + q2, m + branch[(c << 2) | q2], s, kNoBit);
+        // Out of it, into a code register of idle zeros.
+        for (int u = 0; u < 2; ++u) {
+            int turns = qpskQuarterTurns(convolutionalOutput(static_cast<unsigned>(u)));
+            if (lsb_) turns = (4 - turns) & 3;
+            const int q3 = (q2 + turns) & 3;
+            relax((u << 4) | (q2 << 2) | q3, m + branch[(c << 2) | q3] - kCarrierPenalty, s,
+                  static_cast<uint8_t>(u));
+        }
+    }
+    // A quarter-turn slip of the reference: any state may take over the
+    // survivor of its rotated twin, at a price.
+    for (int reg = 0; reg < 16; ++reg) {
+        for (int diff = 0; diff < 4; ++diff) {
+            int bestRot = 0;
+            float bestMetric = kMinusInf;
+            int idx[4];
+            for (int r = 0; r < 4; ++r) {
+                idx[r] = (reg << 4) | (r << 2) | ((r + diff) & 3);
+                if (next_[idx[r]] > bestMetric) {
+                    bestMetric = next_[idx[r]];
+                    bestRot = r;
+                }
+            }
+            const float slipped = bestMetric - kSlipPenalty;
+            for (int r = 0; r < 4; ++r) {
+                if (next_[idx[r]] < slipped) {
+                    next_[idx[r]] = slipped;
+                    from_[slot][idx[r]] = from_[slot][idx[bestRot]];
+                    bit_[slot][idx[r]] = bit_[slot][idx[bestRot]];
+                }
+            }
+        }
+    }
+    int best = 0;
+    for (int s = 1; s < kStates; ++s)
+        if (next_[s] > next_[best]) best = s;
+    const float top = next_[best];
+    for (int s = 0; s < kStates; ++s) metric_[s] = next_[s] - top;
+    ++step_;
+    if (step_ < kDepth) return;
+    int s = best;
+    for (int back = 0; back < kDepth - 1; ++back) s = from_[(step_ - 1 - back) % kDepth][s];
+    const uint8_t bit = bit_[(step_ - kDepth) % kDepth][s];
+    if (bit != kNoBit) sink.onBit(bit);
+}
+
+void QpskTrellis::flush(BitSink& sink) {
+    const int held = std::min(step_, kDepth - 1);
+    if (held > 0) {
+        int best = 0;
+        for (int s = 1; s < kStates; ++s)
+            if (metric_[s] > metric_[best]) best = s;
+        uint8_t path[kDepth];
+        int s = best;
+        for (int back = 0; back < held; ++back) {
+            const int slot = (step_ - 1 - back) % kDepth;
+            path[back] = bit_[slot][s];
+            s = from_[slot][s];
+        }
+        for (int back = held - 1; back >= 0; --back)
+            if (path[back] != kNoBit) sink.onBit(path[back]);
+    }
+    reset();
+}
+
+}  // namespace psk31

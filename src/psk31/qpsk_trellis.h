@@ -1,0 +1,52 @@
+// Soft-decision Viterbi decoder for QPSK31 that also follows the carrier's
+// absolute quarter-turn, so it can work on coherent samples: the state is the
+// code register (last four data bits) and the quarter-turns of the last two
+// symbols (a matched-filter sample carries kIsi of each neighbour). Data bits
+// come out a fixed number of symbols late.
+//
+// Two escapes keep it honest on real signals: a slip of the phase reference
+// by a quarter turn may be followed at a price, and a steady carrier (the
+// postamble, a tuning carrier) has states of its own that emit nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "psk31/dsp.h"
+
+namespace psk31 {
+
+class BitSink {
+public:
+    virtual ~BitSink() = default;
+    virtual void onBit(int bit) = 0;
+};
+
+class QpskTrellis {
+public:
+    static constexpr int kDepth = 64;   // symbols of traceback
+    static constexpr int kCodeStates = 256;
+    static constexpr int kStates = kCodeStates + 16;   // + steady carrier (q1, q2)
+    static constexpr uint8_t kNoBit = 2;
+
+    QpskTrellis();
+    void reset();
+    // Lower sideband: the quarter turns go the other way.
+    void setLowerSideband(bool lsb) { lsb_ = lsb; }
+    // z: sample turned near a multiple of 90 degrees, unit amplitude.
+    void process(cf z, float noise, BitSink& sink);
+    // Releases every bit still inside the traceback and starts afresh.
+    void flush(BitSink& sink);
+
+private:
+    std::array<float, kStates> metric_{}, next_{};
+    std::array<std::array<uint16_t, kStates>, kDepth> from_{};
+    std::array<std::array<uint8_t, kStates>, kDepth> bit_{};
+    int step_ = 0;
+    cf last_{0, 0};
+    float lastNoise_ = 1;
+    bool haveLast_ = false;
+    bool lsb_ = false;
+};
+
+}  // namespace psk31

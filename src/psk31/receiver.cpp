@@ -1,0 +1,215 @@
+#include "psk31/receiver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace psk31 {
+namespace {
+
+int orderOf(Mode mode) { return mode == Mode::Bpsk ? 2 : 4; }
+
+// The modulation-free phasor of a symbol: y^M at unit size.
+cf unitPowered(cf y, int order) {
+    const float mag = std::abs(y);
+    if (mag <= 0) return {0, 0};
+    cf u = y / mag;
+    u *= u;
+    if (order == 4) u *= u;
+    return u;
+}
+
+constexpr float kSearchProminence = 10.0f;   // line over median spectrum to jump to it
+constexpr double kJumpHz = 2.5;              // closer than this the loop pulls in itself
+constexpr double kSameLineHz = 1.0;          // successive estimates agreeing
+constexpr int kAgreeingEstimates = 3;        // about 0.75 s
+
+}  // namespace
+
+void Receiver::SquelchGate::onCharacter(int code) {
+    const int q = owner->flushing_ ? owner->recentBestQuality() : owner->releasedQuality();
+    if (q >= owner->squelchLevel_ && out) out->onCharacter(code);
+}
+
+Receiver::Receiver() {
+    gate_.owner = this;
+    reset();
+}
+
+void Receiver::reset() {
+    downconverter_.reset();
+    sync_.reset();
+    decoder_.reset();
+    search_.reset();
+    search_.setOrder(orderOf(decoder_.mode()));
+    search_.setLimit(afcLimit_);
+    imd_.reset();
+    afcOffset_ = 0;
+    afcRate_ = 0;
+    agreeing_ = 0;
+    lastLine_ = 1e9;
+    qualityFast_ = qualitySlow_ = 0;
+    lastUnit_ = {0, 0};
+    qualityAt_.fill(0);
+    symbolCount_ = 0;
+    vectors_.fill(cf(0, 0));
+    vectorHead_ = 0;
+    lastSymbol_ = {0, 0};
+    signalPower_ = 0;
+    quietSymbols_ = 0;
+    flushed_ = false;
+    flushing_ = false;
+    downconverter_.setFrequency(setFrequency_);
+}
+
+void Receiver::setMode(Mode mode) {
+    if (mode == decoder_.mode()) return;
+    decoder_.setMode(mode);
+    search_.setOrder(orderOf(mode));
+    qualityFast_ = qualitySlow_ = 0;
+    lastUnit_ = {0, 0};
+}
+
+void Receiver::setFrequency(double hz) {
+    if (hz == setFrequency_) return;
+    setFrequency_ = hz;
+    const Mode mode = decoder_.mode();
+    reset();
+    decoder_.setMode(mode);
+}
+
+void Receiver::setAfcLimit(double hz) {
+    afcLimit_ = std::max(0.0, hz);
+    search_.setLimit(afcLimit_);
+    retune(std::clamp(afcOffset_, -afcLimit_, afcLimit_));
+}
+
+void Receiver::setSquelch(int level, int speed) {
+    squelchLevel_ = std::clamp(level, 0, 100);
+    squelchSpeed_ = speed ? 1 : 0;
+}
+
+int Receiver::quality() const {
+    const float q = squelchSpeed_ ? qualitySlow_ : qualityFast_;
+    return std::clamp(static_cast<int>(std::lround(100.0f * q)), 0, 100);
+}
+
+int Receiver::releasedQuality() const {
+    if (symbolCount_ < kReleaseDelay) return qualityAt_[0];
+    return qualityAt_[(symbolCount_ - kReleaseDelay) % kQualityHistory];
+}
+
+int Receiver::recentBestQuality() const {
+    int best = 0;
+    const int64_t span = std::min<int64_t>(symbolCount_, kReleaseDelay);
+    for (int64_t i = 0; i < span; ++i)
+        best = std::max<int>(best, qualityAt_[(symbolCount_ - 1 - i) % kQualityHistory]);
+    return best;
+}
+
+void Receiver::retune(double offset) {
+    afcOffset_ = offset;
+    downconverter_.setFrequency(setFrequency_ + afcOffset_);
+}
+
+void Receiver::process(const float* samples, std::size_t count, CharacterSink& sink) {
+    gate_.out = &sink;
+    for (std::size_t i = 0; i < count; ++i) {
+        cf bb;
+        if (!downconverter_.process(samples[i], bb)) continue;
+        imd_.sample(bb);
+        if (afcLimit_ > 0 && search_.process(bb, afcOffset_)) considerJump();
+        cf y;
+        if (sync_.process(bb, y)) onSymbol(y, sink);
+    }
+}
+
+// The frequency-locked loop only pulls in from a few hertz (a symbol's M-th
+// power must not turn by more than half a turn), so a carrier found by the
+// search is jumped to, once the search has seen it in the same place a few
+// times; a locked loop sits on the line and never jumps.
+void Receiver::considerJump() {
+    const double line = search_.offset();
+    if (search_.prominence() < kSearchProminence) {
+        agreeing_ = 0;
+        return;
+    }
+    agreeing_ = std::abs(line - lastLine_) < kSameLineHz ? agreeing_ + 1 : 1;
+    lastLine_ = line;
+    if (agreeing_ < kAgreeingEstimates || std::abs(line - afcOffset_) < kJumpHz) return;
+    retune(std::clamp(line, -afcLimit_, afcLimit_));
+    afcRate_ = 0;
+    decoder_.carrierJumped();
+    agreeing_ = 0;
+}
+
+void Receiver::flush(CharacterSink& sink) {
+    gate_.out = &sink;
+    flushing_ = true;
+    decoder_.flush(gate_);
+    flushing_ = false;
+}
+
+// A frequency-locked loop: the carrier phase reference measures the
+// residual turn per symbol over its window (far less noisy than symbol by
+// symbol); the mixer follows it with a second-order loop, so a steady drift
+// is followed without lag.
+void Receiver::trackFrequency() {
+    if (afcLimit_ <= 0) return;
+    // Trust the measurement as far as the reference holds together.
+    const double trust = std::clamp((decoder_.coherence() - 0.1) / 0.4, 0.0, 1.0);
+    const double errorHz = decoder_.residualHz() * trust;
+    constexpr double k1 = 0.03, k2 = 0.0004;
+    afcRate_ = std::clamp((afcRate_ + k2 * errorHz) * (1.0 - 0.002), -0.05, 0.05);
+    retune(std::clamp(afcOffset_ + k1 * errorHz + afcRate_, -afcLimit_, afcLimit_));
+}
+
+void Receiver::onSymbol(cf y, CharacterSink& sink) {
+    const int order = orderOf(decoder_.mode());
+    // Quality: how well successive modulation-free phasors agree (1 for a
+    // clean signal, around 0 for noise).
+    const cf unit = unitPowered(y, order);
+    const float agreement = (unit * std::conj(lastUnit_)).real();
+    lastUnit_ = unit;
+    qualityFast_ += (agreement - qualityFast_) * (1.0f / 8.0f);
+    qualitySlow_ += (agreement - qualitySlow_) * (1.0f / 32.0f);
+    qualityAt_[symbolCount_ % kQualityHistory] = static_cast<uint8_t>(quality());
+    ++symbolCount_;
+
+    // Phase display: the turn from the last symbol, at the symbol's strength.
+    const float power = std::norm(y);
+    meanPower_ += (power - meanPower_) * (1.0f / 16.0f);
+    const cf turn = y * std::conj(lastSymbol_);
+    const float scale = std::sqrt(std::max(meanPower_, 1e-30f));
+    cf v = std::abs(turn) > 0 ? turn / std::abs(turn) * std::min(std::abs(y) / scale, 1.0f)
+                              : cf(0, 0);
+    vectors_[vectorHead_] = v;
+    vectorHead_ = (vectorHead_ + 1) % 8;
+    imd_.symbol(turn.real() < 0);
+    lastSymbol_ = y;
+
+
+    // A signal that stops leaves its last characters in the traceback:
+    // release them when the power falls far below what the signal had.
+    if (qualitySlow_ > 0.3f) signalPower_ += (power - signalPower_) * (1.0f / 16.0f);
+    if (signalPower_ > 0 && power < signalPower_ * 0.05f) {
+        if (++quietSymbols_ == 4) {
+            flush(sink);
+            signalPower_ = 0;
+            return;
+        }
+    } else {
+        quietSymbols_ = 0;
+    }
+    decoder_.process(y, gate_);
+    trackFrequency();
+}
+
+void Receiver::vectors(int32_t* out16) const {
+    for (int i = 0; i < 8; ++i) {
+        const cf v = vectors_[(vectorHead_ + i) % 8];
+        out16[2 * i] = static_cast<int32_t>(std::lround(v.real() * 1000.0f));
+        out16[2 * i + 1] = static_cast<int32_t>(std::lround(v.imag() * 1000.0f));
+    }
+}
+
+}  // namespace psk31

@@ -1,0 +1,97 @@
+// PSK31 receiver: 8000 Hz audio in, characters, signal quality and the
+// tracked frequency out.
+//
+// Chain: Downconverter (mix to baseband at the tuned frequency plus the AFC
+// offset, 500 Hz) -> SymbolSync (matched filter, timing) -> SymbolDecoder
+// (carrier phase, sequence decoding). Alongside: the AFC (a frequency-locked
+// loop on the symbols, plus CarrierSearch to find a signal anywhere inside the
+// AFC limit), the quality meter, the squelch and the IMD meter.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "psk31/carrier_search.h"
+#include "psk31/decimator.h"
+#include "psk31/engine.h"
+#include "psk31/imd_meter.h"
+#include "psk31/symbol_decoder.h"
+#include "psk31/symbol_sync.h"
+
+namespace psk31 {
+
+class Receiver {
+public:
+    Receiver();
+    void reset();
+
+    void setMode(Mode mode);
+    void setFrequency(double hz);      // the set receive frequency
+    void setAfcLimit(double hz);       // 0 turns the AFC off
+    void setSquelch(int level, int speed);  // 0..100; speed 0 fast, 1 slow
+
+    // Audio in (full scale 1.0). Characters that pass the squelch go to `sink`.
+    void process(const float* samples, std::size_t count, CharacterSink& sink);
+    // Releases what the decoder still holds (end of a recording).
+    void flush(CharacterSink& sink);
+
+    double trackedFrequency() const { return downconverter_.frequency(); }
+    int quality() const;                // 0..100 at the chosen squelch speed
+    // Last eight phase vectors as x, y pairs, +/-1000.
+    void vectors(int32_t* out16) const;
+    // IMD in dB when a fresh, valid reading came in since the last call.
+    bool takeImd(int& db) { return imd_.take(db); }
+    Mode mode() const { return decoder_.mode(); }
+    float symbolTiming() const { return sync_.timing(); }
+
+private:
+    class SquelchGate : public CharacterSink {
+    public:
+        Receiver* owner = nullptr;
+        CharacterSink* out = nullptr;
+        void onCharacter(int code) override;
+    };
+    void onSymbol(cf y, CharacterSink& sink);
+    int releasedQuality() const;
+    int recentBestQuality() const;
+    void retune(double offset);
+    void considerJump();
+    void trackFrequency();
+
+    Downconverter downconverter_;
+    SymbolSync sync_;
+    SymbolDecoder decoder_;
+    CarrierSearch search_;
+    ImdMeter imd_;
+    SquelchGate gate_;
+
+    double setFrequency_ = 1000.0;
+    double afcLimit_ = 50.0;
+    double afcOffset_ = 0.0;
+    double afcRate_ = 0.0;
+    int agreeing_ = 0;
+    double lastLine_ = 1e9;
+
+    float qualityFast_ = 0, qualitySlow_ = 0;
+    cf lastUnit_{0, 0};
+    int squelchLevel_ = 0;
+    int squelchSpeed_ = 0;
+    // Quality when each recent symbol arrived: a character leaves the decoder
+    // about kReleaseDelay symbols after its own, and is judged by then.
+    static constexpr int kQualityHistory = 128;
+    static constexpr int kReleaseDelay = PhaseReference::kHalfWindow + BpskTrellis::kDepth;
+    std::array<uint8_t, kQualityHistory> qualityAt_{};
+    int64_t symbolCount_ = 0;
+    bool flushing_ = false;
+
+    cf lastSymbol_{0, 0};
+    bool flushed_ = false;
+    std::array<cf, 8> vectors_{};
+    int vectorHead_ = 0;
+    float meanPower_ = 0;
+    int quietSymbols_ = 0;
+    float signalPower_ = 0;
+};
+
+}  // namespace psk31

@@ -1,0 +1,65 @@
+#include "psk31/symbol_decoder.h"
+
+namespace psk31 {
+
+SymbolDecoder::SymbolDecoder() { reset(); }
+
+void SymbolDecoder::reset() {
+    reference_.reset();
+    reference_.setOrder(mode_ == Mode::Bpsk ? 2 : 4);
+    bpsk_.reset();
+    qpsk_.reset();
+    qpsk_.setLowerSideband(mode_ == Mode::QpskLsb);
+    bits_.decoder.reset();
+    symbols_ = 0;
+}
+
+void SymbolDecoder::setMode(Mode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
+    reset();
+}
+
+float SymbolDecoder::residualHz() const {
+    return reference_.residualTurn() * static_cast<float>(kSymbolRate / (2 * kPi));
+}
+
+void SymbolDecoder::decode(cf z, float noise, CharacterSink& sink) {
+    if (mode_ == Mode::Bpsk) {
+        bpsk_.process(z.real(), noise, sink);
+    } else {
+        bits_.sink = &sink;
+        qpsk_.process(z, noise, bits_);
+    }
+}
+
+void SymbolDecoder::process(cf y, CharacterSink& sink) {
+    ++symbols_;
+    cf z;
+    float noise;
+    if (reference_.process(y, z, noise)) decode(z, noise, sink);
+}
+
+void SymbolDecoder::flush(CharacterSink& sink) {
+    cf z;
+    float noise;
+    for (int i = 0; i < PhaseReference::kHalfWindow; ++i)
+        if (reference_.drain(z, noise)) decode(z, noise, sink);
+    // One neutral sample lets the trellis score the last real one.
+    decode(cf(0, 0), 1.0f, sink);
+    if (mode_ == Mode::Bpsk) {
+        bpsk_.flush(sink);
+    } else {
+        bits_.sink = &sink;
+        qpsk_.flush(bits_);
+        // Two zeros end a word the flush cut short of its gap.
+        bits_.onBit(0);
+        bits_.onBit(0);
+    }
+    reference_.reset();
+    reference_.setOrder(mode_ == Mode::Bpsk ? 2 : 4);
+    bits_.decoder.reset();
+    symbols_ = 0;
+}
+
+}  // namespace psk31

@@ -1,0 +1,64 @@
+// The detection back end: matched-filter samples at the symbol centres in,
+// characters out. Usable on its own: an ideal yardstick receiver with known
+// carrier and timing feeds it exactly what our own receiver feeds it.
+//
+// Input: one complex sample per symbol from the filter matched to the PSK31
+// pulse (a raised cosine two symbols long) taken at the symbol centre; any
+// scale and, unless setCoherentInput(true), any slowly moving carrier phase.
+// Inside: PhaseReference (carrier phase, amplitude, noise) and a sequence
+// decoder: BpskTrellis (phases + Varicode) or QpskTrellis (code + phases)
+// followed by a VaricodeDecoder.
+#pragma once
+
+#include <cstdint>
+
+#include "psk31/bpsk_trellis.h"
+#include "psk31/engine.h"
+#include "psk31/phase_reference.h"
+#include "psk31/qpsk_trellis.h"
+#include "psk31/varicode.h"
+
+namespace psk31 {
+
+class SymbolDecoder {
+public:
+    SymbolDecoder();
+    void reset();
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
+    void setCoherentInput(bool on) { reference_.setCoherentInput(on); }
+
+    // One matched-filter sample; decoded characters go to `sink`, about
+    // 2.5 s (74 symbols) after the symbols that carried them.
+    void process(cf y, CharacterSink& sink);
+    // End of signal: releases everything still held and starts afresh.
+    void flush(CharacterSink& sink);
+    // The caller moved its mixer by more than the reference can follow.
+    void carrierJumped() { reference_.forgetTurn(); }
+    // Residual carrier frequency the phase reference tracks, Hz.
+    float residualHz() const;
+    float coherence() const { return reference_.coherence(); }
+    // Symbols taken since the last reset or flush.
+    int64_t symbols() const { return symbols_; }
+
+private:
+    class BitsToCharacters : public BitSink {
+    public:
+        VaricodeDecoder decoder;
+        CharacterSink* sink = nullptr;
+        void onBit(int bit) override {
+            const int c = decoder.push(bit);
+            if (c >= 0 && sink) sink->onCharacter(c);
+        }
+    };
+    void decode(cf z, float noise, CharacterSink& sink);
+
+    Mode mode_ = Mode::Bpsk;
+    PhaseReference reference_;
+    BpskTrellis bpsk_;
+    QpskTrellis qpsk_;
+    BitsToCharacters bits_;
+    int64_t symbols_ = 0;
+};
+
+}  // namespace psk31

@@ -1,0 +1,69 @@
+#include "psk31/symbol_sync.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace psk31 {
+
+SymbolSync::SymbolSync() {
+    float sum = 0;
+    for (int i = 0; i < kFilterTaps; ++i) {
+        taps_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / kFilterTaps));
+        sum += taps_[i];
+    }
+    for (auto& t : taps_) t /= sum;
+    for (int i = 0; i < kBasebandPerSymbol; ++i)
+        harmonic_[i] = std::polar(1.0f, static_cast<float>(-2 * kPi * i / kBasebandPerSymbol));
+    reset();
+}
+
+void SymbolSync::reset() {
+    history_.fill(cf(0, 0));
+    power_.fill(0.0f);
+    pos_ = 0;
+    n_ = 0;
+    next_ = kBasebandPerSymbol;
+    timing_ = 0;
+    symbols_ = 0;
+    last_ = previous_ = cf(0, 0);
+}
+
+bool SymbolSync::process(cf x, cf& symbol) {
+    history_[pos_] = history_[pos_ + kFilterTaps] = x;
+    if (++pos_ == kFilterTaps) pos_ = 0;
+    const cf* h = &history_[pos_];
+    float re = 0, im = 0;
+    for (int i = 0; i < kFilterTaps; ++i) {
+        re += taps_[i] * h[i].real();
+        im += taps_[i] * h[i].imag();
+    }
+    previous_ = last_;
+    last_ = cf(re, im);
+    const int slot = static_cast<int>(n_ % kBasebandPerSymbol);
+    power_[slot] += (std::norm(last_) - power_[slot]) * (1.0f / 32.0f);
+    ++n_;
+
+    const double now = static_cast<double>(n_ - 1);
+    if (now < next_) return false;
+    // Interpolate between the last two outputs at the symbol centre.
+    const float frac = static_cast<float>(1.0 - (now - next_));
+    symbol = previous_ + (last_ - previous_) * frac;
+
+    cf sum(0, 0);
+    for (int i = 0; i < kBasebandPerSymbol; ++i) sum += power_[i] * harmonic_[i];
+    float peak = -std::arg(sum) * kBasebandPerSymbol / static_cast<float>(2 * kPi);
+    if (peak < 0) peak += kBasebandPerSymbol;
+    timing_ = peak;
+    // Aim the next sample at the averaged peak, moving at most one sample a symbol.
+    const double target = next_ + kBasebandPerSymbol;
+    double err = peak - std::fmod(target, kBasebandPerSymbol);
+    if (err > kBasebandPerSymbol / 2) err -= kBasebandPerSymbol;
+    if (err < -kBasebandPerSymbol / 2) err += kBasebandPerSymbol;
+    // Settle at once on a new signal; after that move at most a sample a symbol.
+    const double reach = symbols_ < 8 ? kBasebandPerSymbol / 2.0 : 1.0;
+    next_ = target + std::clamp(err, -reach, reach);
+    ++symbols_;
+    return true;
+}
+
+}  // namespace psk31

@@ -1,0 +1,44 @@
+// Matched filter and symbol timing for PSK31 at 500 Hz (16 samples a symbol).
+//
+// The filter is the transmit pulse itself: a raised cosine two symbols long.
+// Timing comes from where, within the symbol, the filter's output power peaks
+// on average (the dips between reversals mark the symbol edges). That needs no
+// decisions, so it holds on to weak signals, and it is averaged over about a
+// second so noise barely moves it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "psk31/dsp.h"
+
+namespace psk31 {
+
+class SymbolSync {
+public:
+    static constexpr int kFilterTaps = 2 * kBasebandPerSymbol;
+
+    SymbolSync();
+    void reset();
+    // One 500 Hz baseband sample in; true when `symbol` holds the matched
+    // filter output at a symbol centre (a steady carrier of amplitude a gives a).
+    bool process(cf x, cf& symbol);
+    // The latest matched-filter output (every 500 Hz sample).
+    cf filtered() const { return last_; }
+    // Where the symbol centre sits within the 16-sample grid, 0..16.
+    float timing() const { return timing_; }
+
+private:
+    std::array<float, kFilterTaps> taps_{};
+    std::array<cf, 2 * kFilterTaps> history_{};
+    std::array<float, kBasebandPerSymbol> power_{};
+    std::array<cf, kBasebandPerSymbol> harmonic_{};
+    int pos_ = 0;
+    int64_t n_ = 0;
+    double next_ = kBasebandPerSymbol;
+    float timing_ = 0;
+    int symbols_ = 0;
+    cf last_{0, 0}, previous_{0, 0};
+};
+
+}  // namespace psk31

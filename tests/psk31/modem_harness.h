@@ -1,0 +1,39 @@
+// Helpers for the engine tests: run an Engine over audio, make audio with
+// one, add noise, read recordings, compare text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "psk31/engine.h"
+
+namespace psk31::testing {
+
+struct Decoded {
+    std::string text;
+    std::vector<Event> events;
+    int lastFrequency = 0;
+    int lastQuality = 0;
+};
+
+// Transmits `text` in `mode` at `hz` (start, text, control code 1) and returns
+// the audio up to the block that ended the transmission.
+std::vector<int16_t> transmit(const std::string& text, Mode mode, int hz);
+
+// Receives `audio` in blocks of `block` samples, then flushes the decoder.
+Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLimit = 50,
+                int squelch = 0, std::size_t block = 1000);
+
+// White Gaussian noise over the whole 0..4000 Hz band for the given SNR (signal
+// power over noise power in 3000 Hz), the signal's power taken over the
+// samples where it is present.
+std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, uint32_t seed);
+
+std::vector<int16_t> readWav(const std::string& path);
+std::string readText(const std::string& path);
+
+// Edit distance of `got` from `want`, over the length of `want`.
+double characterErrorRate(const std::string& want, const std::string& got);
+
+}  // namespace psk31::testing
