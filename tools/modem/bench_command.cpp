@@ -2,6 +2,8 @@
 // the simulated channel, next to an ideal receiver's on the same recordings,
 // plus speed and memory. It prints figures; it passes or fails nothing.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +63,7 @@ struct Run {
     int mode = 0;  // index into kModes
     psk31::ChannelConfig channel;
     bool withYardstick = false;
+    int repeats = 1;  // recordings with different noise, one CER over all
     double cer = NAN;
     double yardstickCer = NAN;
 };
@@ -94,19 +97,26 @@ psk31::ChannelConfig channelFor(double snrDb)
 
 void simulate(Run& run, const std::string& reference, const ModeSignal& signal)
 {
-    const psk31::Mode mode = kModes[run.mode];
-    run.channel.seed = seedFor(run.mode, run.channel);
-    const ChannelOutput air = throughChannel(signal.keyed, run.channel, kLeadSeconds, kTailSeconds);
     RxSettings rx;
-    rx.mode = mode;
+    rx.mode = kModes[run.mode];
     rx.frequencyHz = kCarrierHz;
     rx.afcLimitHz = kAfcLimitHz;
     rx.squelch = 0;
-    run.cer = characterErrorRate(reference, receive(air.samples, rx));
-    if (run.withYardstick) {
-        const std::size_t start = std::size_t(kLeadSeconds * psk31::kSampleRate);
-        run.yardstickCer = characterErrorRate(reference, signal.yardstick->receive(air.samples, start));
+    const uint64_t seed = seedFor(run.mode, run.channel);
+    std::size_t errors = 0, yardstickErrors = 0;
+    for (int repeat = 0; repeat < run.repeats; ++repeat) {
+        run.channel.seed = seed + uint64_t(repeat);
+        const ChannelOutput air = throughChannel(signal.keyed, run.channel, kLeadSeconds, kTailSeconds);
+        errors += editDistance(reference, receive(air.samples, rx));
+        if (run.withYardstick) {
+            const std::size_t start = std::size_t(kLeadSeconds * psk31::kSampleRate);
+            yardstickErrors += editDistance(reference, signal.yardstick->receive(air.samples, start));
+        }
     }
+    const double characters = double(reference.size()) * run.repeats;
+    run.cer = double(errors) / characters;
+    if (run.withYardstick)
+        run.yardstickCer = double(yardstickErrors) / characters;
 }
 
 void runAll(std::vector<Run>& runs, const std::string& reference, const ModeSignal* signals)
@@ -137,36 +147,114 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// The SNR where the CER falls through 1 %, interpolated on log CER between
-// the two points that straddle it (the highest such crossing). A CER of 0
-// counts as half an error, so the logarithm stays finite.
+// Peak memory of a receiver working as the program's does: transmitter,
+// channel and receiver block by block, nothing stored. Measured in a child
+// forked before the bench holds any recordings, so their memory is not in it.
+double streamingReceiverMegabytes(const std::string& text)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return NAN;
+    const pid_t child = fork();
+    if (child < 0)
+        return NAN;
+    if (child == 0) {
+        close(pipeEnds[0]);
+        psk31::Engine tx, rx;
+        tx.setTxFrequency(kCarrierHz);
+        tx.startTx(psk31::Mode::Bpsk);
+        tx.sendText(text);
+        tx.sendControl(1);
+        rx.setRxFrequency(kCarrierHz);
+        rx.setAfcLimit(kAfcLimitHz);
+        rx.setSquelch(0, 0);
+        psk31::ChannelConfig config = channelFor(-10.0);
+        config.signalPower = 0.5 * psk31::kTxPeak * psk31::kTxPeak;  // near enough for a memory figure
+        psk31::Channel channel(config);
+        const double gain = 3000.0 / std::sqrt(channel.expectedPower());
+        std::vector<int16_t> block(1024);
+        std::vector<float> air(block.size());
+        for (bool over = false; !over;) {
+            tx.produceTx(block.data(), block.size());
+            std::copy(block.begin(), block.end(), air.begin());
+            channel.process(air.data(), air.size());
+            for (std::size_t i = 0; i < air.size(); ++i)
+                block[i] = int16_t(std::clamp(std::round(gain * air[i]), -32768.0, 32767.0));
+            rx.processRx(block.data(), block.size());
+            psk31::Event event;
+            while (rx.pollEvent(event)) {
+            }
+            while (tx.pollEvent(event))
+                over = over || (event.kind == psk31::Event::Kind::Status && event.wParam == 0);
+        }
+        const double megabytes = peakMegabytes();
+        [[maybe_unused]] const auto written = write(pipeEnds[1], &megabytes, sizeof megabytes);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    double megabytes = NAN;
+    if (read(pipeEnds[0], &megabytes, sizeof megabytes) != sizeof megabytes)
+        megabytes = NAN;
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return megabytes;
+}
+
+// The SNR where the CER first falls through 1 % on the way up, interpolated
+// on log CER between the two points that straddle it. A CER of 0 counts as
+// half an error, so the logarithm stays finite. Without a crossing the CER
+// stays on one side over the whole sweep, and `edge` says where. Points above
+// the crossing that climb over 1 % again (lost lock, a slow start) are listed.
 struct Crossing {
     std::optional<double> snr;
-    const char* otherwise = "";
+    bool belowSweep = false;  // under 1 % everywhere: the crossing lies below `edge`
+    double edge = 0.0;
+    bool measured = false;
+    std::vector<double> relapses;
 };
 
 Crossing snrAtTarget(const std::vector<double>& snrs, const std::vector<double>& cers, std::size_t textLength)
 {
     const double floor = 0.5 / double(textLength);
     auto logCer = [&](double c) { return std::log10(std::max(c, floor)); };
-    for (std::size_t i = snrs.size(); i-- > 0;) {
-        if (cers[i] <= kTargetCer)
-            continue;
-        if (i + 1 == snrs.size())
-            return {std::nullopt, "above sweep"};
-        const double t = (logCer(cers[i]) - std::log10(kTargetCer)) / (logCer(cers[i]) - logCer(cers[i + 1]));
-        return {snrs[i] + t * (snrs[i + 1] - snrs[i]), ""};
+    Crossing c;
+    c.measured = true;
+    std::size_t i = 0;
+    while (i < snrs.size() && cers[i] > kTargetCer)
+        ++i;
+    if (i == snrs.size()) {
+        c.edge = snrs.back();
+        return c;
     }
-    return {std::nullopt, "below sweep"};
+    if (i == 0) {
+        c.belowSweep = true;
+        c.edge = snrs.front();
+    } else {
+        const double t = (logCer(cers[i - 1]) - std::log10(kTargetCer)) / (logCer(cers[i - 1]) - logCer(cers[i]));
+        c.snr = snrs[i - 1] + t * (snrs[i] - snrs[i - 1]);
+    }
+    for (; i < snrs.size(); ++i)
+        if (cers[i] > kTargetCer)
+            c.relapses.push_back(snrs[i]);
+    return c;
 }
 
-std::string formatDb(const Crossing& c)
+// "-12.3", "<-16", ">-4" for the table; with " dB" and words for sentences.
+std::string formatDb(const Crossing& c, bool sentence = true)
 {
-    if (!c.snr)
-        return c.otherwise;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f dB", *c.snr);
-    return text;
+    char text[48];
+    if (!c.measured)
+        return "-";
+    if (c.snr)
+        std::snprintf(text, sizeof text, sentence ? "%.1f dB" : "%.1f", *c.snr);
+    else if (sentence)
+        std::snprintf(text, sizeof text, "%s %.0f dB", c.belowSweep ? "below" : "above", c.edge);
+    else
+        std::snprintf(text, sizeof text, "%s%.0f", c.belowSweep ? "<" : ">", c.edge);
+    std::string out = text;
+    if (!sentence && !c.relapses.empty())
+        out += "*";
+    return out;
 }
 
 std::string formatCer(double cer)
@@ -184,7 +272,7 @@ void printSweepTable(const std::vector<double>& snrs, const std::vector<Run>& ru
                 "same back end; +40 Hz = carrier 40 Hz off, AFC limit 50 Hz; drift = 1 Hz/min from on frequency)\n\n");
     std::printf("SNR dB |");
     for (int m = 0; m < kModeCount; ++m)
-        std::printf(" %-8s %8s %8s %8s |", m == 0 ? "BPSK31" : "QPSK31", "ideal", kSweepNames[1], kSweepNames[2]);
+        std::printf(" %8s %8s %8s %8s |", m == 0 ? "BPSK31" : "QPSK31", "ideal", kSweepNames[1], kSweepNames[2]);
     std::printf("\n");
     for (std::size_t s = 0; s < snrs.size(); ++s) {
         std::printf("%6.0f |", snrs[s]);
@@ -195,7 +283,7 @@ void printSweepTable(const std::vector<double>& snrs, const std::vector<Run>& ru
                     return std::string("-");
                 return formatCer(ideal ? runs[i].yardstickCer : runs[i].cer);
             };
-            std::printf(" %-8s %8s %8s %8s |", cell(0, false).c_str(), cell(0, true).c_str(), cell(1, false).c_str(),
+            std::printf(" %8s %8s %8s %8s |", cell(0, false).c_str(), cell(0, true).c_str(), cell(1, false).c_str(),
                         cell(2, false).c_str());
         }
         std::printf("\n");
@@ -216,14 +304,13 @@ void printSweepTable(const std::vector<double>& snrs, const std::vector<Run>& ru
             }
             if (!x.empty())
                 crossings[m][column] = snrAtTarget(x, y, textLength);
-            else
-                crossings[m][column] = {std::nullopt, "-"};
         }
     }
     std::printf("1 %% at |");
     for (int m = 0; m < kModeCount; ++m)
-        std::printf(" %-8s %8s %8s %8s |", formatDb(crossings[m][0]).c_str(), formatDb(crossings[m][1]).c_str(),
-                    formatDb(crossings[m][2]).c_str(), formatDb(crossings[m][3]).c_str());
+        std::printf(" %8s %8s %8s %8s |", formatDb(crossings[m][0], false).c_str(),
+                    formatDb(crossings[m][1], false).c_str(), formatDb(crossings[m][2], false).c_str(),
+                    formatDb(crossings[m][3], false).c_str());
     std::printf("\n\n");
     for (int m = 0; m < kModeCount; ++m) {
         const auto& c = crossings[m];
@@ -236,6 +323,15 @@ void printSweepTable(const std::vector<double>& snrs, const std::vector<Run>& ru
         if (c[0].snr && c[3].snr)
             std::printf("; drift costs %.1f dB", *c[3].snr - *c[0].snr);
         std::printf("\n");
+        for (int column = 0; column < 4; ++column) {
+            if (c[column].relapses.empty())
+                continue;
+            static const char* const names[] = {"on frequency", "ideal", "+40 Hz", "drift"};
+            std::printf("  * %s: above 1 %% again at", names[column]);
+            for (double snr : c[column].relapses)
+                std::printf(" %.0f", snr);
+            std::printf(" dB\n");
+        }
     }
     std::printf("\n");
 }
@@ -255,6 +351,7 @@ int runBench(const std::vector<std::string>& args)
     const auto started = std::chrono::steady_clock::now();
 
     const std::string reference(kBenchText);
+    const double streamingMegabytes = streamingReceiverMegabytes(reference);
     ModeSignal signals[kModeCount];
     for (int m = 0; m < kModeCount; ++m) {
         signals[m].keyed = transmit(reference, {kModes[m], kCarrierHz});
@@ -285,6 +382,8 @@ int runBench(const std::vector<std::string>& args)
                 if (Sweep(sweep) == Sweep::Drift)
                     run.channel.driftHzPerMin = 1.0;
                 run.withYardstick = Sweep(sweep) == Sweep::OnFrequency;
+                // The headline figure gets twice the text.
+                run.repeats = run.withYardstick && !quick ? 2 : 1;
                 sweepIndex[m][sweep][s] = runs.size();
                 runs.push_back(run);
             }
@@ -357,11 +456,13 @@ int runBench(const std::vector<std::string>& args)
     runAll(runs, reference, signals);
 
     // ---- the tables ---------------------------------------------------------
-    std::printf("Sonvale modem benchmark%s: %zu-character English text per point, fixed seeds, carrier %d Hz,\n"
-                "AFC limit %d Hz, squelch off. SNR = signal power / noise power in 3000 Hz, noise white over\n"
-                "0..4000 Hz. CER = edit distance / text length, in %%, including anything printed in the\n"
-                "%.1f s of noise before and after the signal.\n\n",
-                quick ? " (quick subset)" : "", reference.size(), kCarrierHz, kAfcLimitHz, kLeadSeconds);
+    std::printf("Sonvale modem benchmark%s: %zu-character English text per point (%s), fixed seeds,\n"
+                "carrier %d Hz, AFC limit %d Hz, squelch off. SNR = signal power / noise power in 3000 Hz,\n"
+                "noise white over 0..4000 Hz. CER = edit distance / text length, in %%, counting whatever\n"
+                "the receiver prints in the %.1f s of noise before and after the signal.\n\n",
+                quick ? " (quick subset)" : "", reference.size(),
+                quick ? "once" : "twice, with different noise, in the on-frequency and ideal columns", kCarrierHz,
+                kAfcLimitHz, kLeadSeconds);
 
     std::vector<std::vector<Crossing>> crossings;
     printSweepTable(snrs, runs, sweepIndex, reference.size(), crossings);
@@ -388,8 +489,9 @@ int runBench(const std::vector<std::string>& args)
 
     std::printf("Receive chain speed (one core, thread CPU time, -10 dB recording): BPSK31 %.0fx, QPSK31 %.0fx real time\n",
                 speed[0], speed[1]);
-    std::printf("Peak memory (ru_maxrss): %.0f MB after the speed runs (engine + one recording), %.0f MB for the whole bench\n\n",
-                receiveMegabytes, peakMegabytes());
+    std::printf("Peak memory (ru_maxrss): %.1f MB for a streaming transmitter + channel + receiver process,\n"
+                "%.0f MB after the speed runs (engines + recordings in memory), %.0f MB for the whole bench\n\n",
+                streamingMegabytes, receiveMegabytes, peakMegabytes());
 
     // ---- against the targets ------------------------------------------------
     auto verdict = [](bool ok) { return ok ? "meets" : "MISSES"; };
