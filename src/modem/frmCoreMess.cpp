@@ -1,0 +1,70 @@
+#include "modem/frmCoreMess.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <cmath>
+#include <cstdio>
+
+#include "shell/MessageBox.h"
+
+namespace {
+constexpr int kWidth = 340;
+constexpr int kHeight = 99;
+constexpr int kButtonWidth = 65;
+}  // namespace
+
+frmCoreMess::frmCoreMess(QWidget* owner, int screenWidth, int screenHeight)
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Sonvale - Error in PSKCore.DLL"));
+    setFixedSize(kWidth, kHeight);
+
+    picIcon = new QLabel(this);
+    picIcon->setGeometry(8, 16, 32, 32);
+    picIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+
+    labMessage = new QLabel(this);
+    labMessage->setGeometry(56, 16, 273, 41);
+    labMessage->setWordWrap(true);
+    labMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labMessage->setTextFormat(Qt::PlainText);
+
+    cmdOk = new QPushButton(tr("OK"), this);
+    cmdOk->setGeometry((kWidth - kButtonWidth) / 2, 64, kButtonWidth, 25);
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, &frmCoreMess::Unload);
+
+    // Centred on the screen, halves rounded to even like every conversion.
+    move(static_cast<int>(std::nearbyint((screenWidth - kWidth) / 2.0)),
+         static_cast<int>(std::nearbyint((screenHeight - kHeight) / 2.0)));
+}
+
+void frmCoreMess::SetMessage(const QString& text)
+{
+    if (text == m_message)
+        return;
+    m_message = text;
+    // The message keeps its CR LF; the label itself breaks lines on LF.
+    labMessage->setText(QString(text).remove(QLatin1Char('\r')));
+    if (IsHeadless()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(windowTitle()),
+                     qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+        std::fflush(stderr);
+    }
+}
+
+void frmCoreMess::Unload() { close(); }
+
+void frmCoreMess::closeEvent(QCloseEvent* event)
+{
+    // Raised once, whether OK, the title-bar button or the main window closed it.
+    if (!m_unloading) {
+        m_unloading = true;
+        Q_EMIT ImUnloading();
+    }
+    event->accept();
+}
