@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "gateway/ClientServer.h"
+#include "shell/ContextIDs.h"
 #include "shell/INI.h"
 #include "shell/MessageBox.h"
 #include "ui/PictureBox.h"
@@ -34,8 +35,8 @@ QString InstanceLockPath(const AppEnvironment& env)
 
 bool frmPSK::Form_Load()
 {
-    // 1. Help set-up: the help window is built on demand from the document
-    //    beside the program; nothing to do before it is asked for.
+    // 1. Help set-up.
+    HelpInit(this, m_env.programFolder);
 
     // 2. Single instance. Nothing has touched the profile yet.
     m_instanceLock = std::make_unique<QLockFile>(InstanceLockPath(m_env));
@@ -127,7 +128,15 @@ void frmPSK::Form_Unload()
         DetachMessage(this, hWnd(), message);
     RememberWindowState();
     SaveSettings();
+    HelpQuit();
     m_instanceLock.reset();
+}
+
+void frmPSK::mnuHelpContents_Click() { HelpContents(); }
+
+void frmPSK::mnuHelpAbout_Click()
+{
+    ShowMessage(this, MessageIcon::Information, QString::fromLatin1(kProductName), AboutText());
 }
 
 void frmPSK::ShowModeCaption()

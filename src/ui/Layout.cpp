@@ -87,6 +87,14 @@ void frmPSK::BuildMenus()
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     mnuHelpContents = help->addAction(tr("&Help Contents"));
     mnuHelpAbout = help->addAction(tr("&About"));
+    connect(mnuHelpContents, &QAction::triggered, this, [this] { mnuHelpContents_Click(); });
+    connect(mnuHelpAbout, &QAction::triggered, this, [this] { mnuHelpAbout_Click(); });
+    // F1 opens the help in the main window and its dialogs alike.
+    auto* f1 = new QAction(this);
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    f1->setShortcutContext(Qt::ApplicationShortcut);
+    connect(f1, &QAction::triggered, this, [this] { mnuHelpContents_Click(); });
+    addAction(f1);
 }
 
 void frmPSK::BuildControls()

@@ -52,6 +52,8 @@ public:
     QString strIniName() const { return m_strIniName; }
     const AppEnvironment& environment() const { return m_env; }
     bool isClosed() const { return m_closed; }
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
 
     // ---- station settings (shell/Settings.cpp) -------------------------------
     QString strCallsign() const { return m_strCallsign; }
