@@ -18,8 +18,10 @@ QString ProfileRead(const QString& file, const QString& section, const QString& 
                     const QString& defaultValue, int bufferSize);
 // Writes section/key = value, creating the file and section when missing,
 // replacing an existing key where it stands and adding a new key at the end of
-// its section. A null value (std::nullopt) deletes the key. Returns false on
-// failure, leaving the old file intact.
+// its section (a new section at the end of the file). A null value
+// (std::nullopt) deletes the key. Comment lines (";") and lines without "="
+// are kept. Returns false on failure, leaving the old file intact; a profile
+// without its owner's write permission counts as read-only.
 bool ProfileWrite(const QString& file, const QString& section, const QString& key,
                   const std::optional<QString>& value);
 
@@ -46,7 +48,11 @@ double ProfileNumber(const QString& text);
 std::optional<int16_t> ProfileInt16(const QString& text);
 std::optional<int32_t> ProfileInt32(const QString& text);
 // General number form: plain decimal, "-" when negative, no leading zeros,
-// a fraction only where the value has one.
+// a fraction only where the value has one. The shortest such text that reads
+// back as the same value.
 QString GeneralNumber(double value);
+// The same for a single float (window geometry), so 3577.1f is written as
+// "3577.1" rather than as the digits of its nearest double.
+QString GeneralNumberSingle(float value);
 // Round half to even, as every real-to-integer conversion of the program does.
 double RoundHalfEven(double value);

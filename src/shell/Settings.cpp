@@ -1,0 +1,338 @@
+// The station settings: the properties that change them, their load at
+// start-up and save at close, the callsign taken over from the Orvane program,
+// and the remembered window state.
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QSettings>
+#include <algorithm>
+#include <cstdint>
+
+#include "modem/PskCore.h"
+#include "shell/INI.h"
+#include "ui/frmPSK.h"
+
+namespace {
+
+const QString kSetup = QStringLiteral("SETUP");
+const QString kNoCall = QStringLiteral("NOCALL");
+constexpr double kMinutesPerDay = 1440.0;
+
+// A numeric setting and the values the rest of the program can work with
+// (scroll bars, mode tables, port numbers). A stored value outside the range,
+// or too big for the setting's width, is replaced by the default in memory;
+// the file keeps what it has, so a hand edit is never silently overwritten.
+struct NumberSetting {
+    const char* key;
+    const char* defaultText;
+    double min;
+    double max;
+};
+
+constexpr double kInt16Min = INT16_MIN, kInt16Max = INT16_MAX;
+constexpr double kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+
+constexpr NumberSetting kSoundCard{"SOUND_CARD", "-1", kInt16Min, kInt16Max};
+constexpr NumberSetting kPskMode{"PSK_MODE", "0", 0, 2};
+constexpr NumberSetting kRxFrequency{"RX_FREQUENCY", "1200", 0, 3000};
+constexpr NumberSetting kTxFrequency{"TX_FREQUENCY", "1200", 0, 3000};
+constexpr NumberSetting kSquelchLevel{"SQUELCH_LEVEL", "25", 0, 100};
+constexpr NumberSetting kCwIdInterval{"CWID_INTERVAL", "29", kInt32Min, kInt32Max};
+constexpr NumberSetting kPttCom{"PTT_COM", "1", 1, 8};
+constexpr NumberSetting kPttMode{"PTT_MODE", "0", 0, 3};
+constexpr NumberSetting kScanStepSize{"SCAN_STEP_SIZE", "50", kInt16Min, kInt16Max};  // then 10..50
+constexpr NumberSetting kScanRange{"SCAN_RANGE", "100", kInt16Min, kInt16Max};
+constexpr NumberSetting kScanDelay1{"SCAN_DELAY1", "3", kInt16Min, kInt16Max};
+constexpr NumberSetting kScanDelay2{"SCAN_DELAY2", "2", kInt16Min, kInt16Max};
+constexpr NumberSetting kSquelchSpeed{"SQUELCH_SPEED", "0", 0, 1};
+// Window edges and sizes in twips; anything beyond this cannot be a place on
+// a real desktop and would overflow the conversion to pixels.
+constexpr double kGeometryLimit = 1.0e6;
+
+constexpr int16_t kMinScanStep = 10;
+constexpr int16_t kMaxScanStep = 50;
+constexpr int32_t kMinSavedFrequency = 100;
+constexpr int32_t kMaxSavedFrequency = 2900;
+
+QString Key(const char* key) { return QString::fromLatin1(key); }
+
+// Reads an integer setting (writing its default when missing) by the profile
+// number rule, falling back to the default when the value cannot be used.
+int32_t ReadInteger(const QString& ini, const NumberSetting& setting)
+{
+    const QString defaultText = QString::fromLatin1(setting.defaultText);
+    const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, kSetup, Key(setting.key), defaultText)));
+    if (value >= setting.min && value <= setting.max)
+        return static_cast<int32_t>(value);
+    return static_cast<int32_t>(ProfileNumber(defaultText));
+}
+
+int16_t ReadInt16(const QString& ini, const NumberSetting& setting)
+{
+    return static_cast<int16_t>(ReadInteger(ini, setting));
+}
+
+bool ReadFlag(const QString& ini, const char* key, bool defaultFlag)
+{
+    return IniIsTrue(IniReadString(ini, kSetup, Key(key), IniBoolText(defaultFlag)));
+}
+
+QString ReadText(const QString& ini, const char* key, const QString& defaultText)
+{
+    return IniReadString(ini, kSetup, Key(key), defaultText);
+}
+
+float ReadGeometry(const QString& ini, const char* key, float current)
+{
+    const double value = ProfileNumber(IniReadString(ini, kSetup, Key(key), GeneralNumberSingle(current)));
+    return value >= -kGeometryLimit && value <= kGeometryLimit ? static_cast<float>(value) : current;
+}
+
+}  // namespace
+
+// ---- properties ------------------------------------------------------------------
+
+void frmPSK::setStrCallsign(const QString& value)
+{
+    if (value == m_strCallsign)
+        return;
+    m_strCallsign = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("CALLSIGN"), value);
+}
+
+void frmPSK::setStrPreamble(const QString& value)
+{
+    m_strPreamble = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("PREAMBLE"), value);
+}
+
+void frmPSK::setStrCwidText(const QString& value)
+{
+    if (value == m_strCwidText)
+        return;
+    m_strCwidText = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("CWID_TEXT"), value);
+    datLastCwId = 0;  // identify with the new text at the next check
+}
+
+void frmPSK::setLngCwIdMins(int32_t value)
+{
+    const int32_t before = m_lngCwIdMins;
+    m_lngCwIdMins = value;
+    dblCwIdInterval = value / kMinutesPerDay;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("CWID_INTERVAL"), value);
+    if (value != before)
+        datLastCwId = 0;
+}
+
+void frmPSK::setBlnAddCrc(bool value)
+{
+    m_blnAddCrc = value;
+    IniWriteBool(strIniName(), kSetup, QStringLiteral("ADD_CRC"), value);
+}
+
+void frmPSK::setBlnCheckCrc(bool value)
+{
+    m_blnCheckCrc = value;
+    IniWriteBool(strIniName(), kSetup, QStringLiteral("CHECK_CRC"), value);
+}
+
+void frmPSK::setIntPttCom(int16_t value)
+{
+    if (value == m_intPttCom)
+        return;
+    m_intPttCom = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("PTT_COM"), value);
+    fnSetComPort(m_intPttCom, m_intPttMode);
+}
+
+void frmPSK::setIntPttMode(int16_t value)
+{
+    if (value == m_intPttMode)
+        return;
+    m_intPttMode = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("PTT_MODE"), value);
+    fnSetComPort(m_intPttCom, m_intPttMode);
+}
+
+void frmPSK::setIntPskMode(int16_t value)
+{
+    if (value == m_intPskMode)
+        return;
+    m_intPskMode = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("PSK_MODE"), value);
+    fnSetRXPSKMode(m_intPskMode, 0);
+    ShowModeCaption();
+}
+
+void frmPSK::setLngSquelchSpeed(int32_t value)
+{
+    if (value == m_lngSquelchSpeed)
+        return;
+    m_lngSquelchSpeed = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("SQUELCH_SPEED"), value);
+    fnSetSquelchThreshold(lngSquelchLevel, m_lngSquelchSpeed, 0);
+}
+
+void frmPSK::setIntScanRange(int16_t value)
+{
+    if (value == m_intScanRange)
+        return;
+    m_intScanRange = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_RANGE"), value);
+    ResetScan();
+}
+
+void frmPSK::setIntScanDelay1(int16_t value)
+{
+    if (value == m_intScanDelay1)
+        return;
+    m_intScanDelay1 = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_DELAY1"), value);
+}
+
+void frmPSK::setIntScanDelay2(int16_t value)
+{
+    if (value == m_intScanDelay2)
+        return;
+    m_intScanDelay2 = value;
+    IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_DELAY2"), value);
+}
+
+// ---- load and save ---------------------------------------------------------------
+
+void frmPSK::SeedNewProfile()
+{
+    if (QFileInfo::exists(strIniName()))
+        return;
+    const QString callsign = GetOrvaneCallsign();
+    if (callsign.isEmpty())
+        return;  // LoadSettings creates the profile with its defaults
+    // On a first run the CW identification defaults to the station callsign.
+    IniWriteString(strIniName(), kSetup, QStringLiteral("CWID_TEXT"), callsign);
+    IniWriteString(strIniName(), kSetup, QStringLiteral("CALLSIGN"), callsign);
+}
+
+// The order of the reads is the order of the keys in a new profile.
+void frmPSK::LoadSettings()
+{
+    const QString ini = strIniName();
+
+    // Keys of older releases.
+    IniDeleteKey(ini, kSetup, QStringLiteral("AFC_RANGE"));
+    IniDeleteKey(ini, kSetup, QStringLiteral("AFC"));
+
+    intSoundCard = ReadInt16(ini, kSoundCard);
+    m_intPskMode = ReadInt16(ini, kPskMode);
+    lngRxFrequency = ReadInteger(ini, kRxFrequency);
+    lngTxFrequency = ReadInteger(ini, kTxFrequency);
+    lngSquelchLevel = ReadInteger(ini, kSquelchLevel);
+
+    // Checking the box runs the scan switch as a click would: it writes SCAN
+    // back and tunes the receiver (the step size is still 0 at this point).
+    blnScan = ReadFlag(ini, "SCAN", true);
+    if (blnScan)
+        chkScan->setChecked(true);
+
+    m_strPreamble = ReadText(ini, "PREAMBLE", QStringLiteral("APRS TEST"));
+    m_strCwidText = ReadText(ini, "CWID_TEXT", QString());
+
+    m_lngCwIdMins = ReadInteger(ini, kCwIdInterval);
+    dblCwIdInterval = m_lngCwIdMins / kMinutesPerDay;
+
+    m_blnAddCrc = ReadFlag(ini, "ADD_CRC", false);
+    m_blnCheckCrc = ReadFlag(ini, "CHECK_CRC", false);
+    m_intPttCom = ReadInt16(ini, kPttCom);
+    m_intPttMode = ReadInt16(ini, kPttMode);
+
+    intScanStepSize = std::clamp(ReadInt16(ini, kScanStepSize), kMinScanStep, kMaxScanStep);
+
+    m_intScanRange = ReadInt16(ini, kScanRange);
+    ResetScan();
+
+    m_intScanDelay1 = ReadInt16(ini, kScanDelay1);
+    m_intScanDelay2 = ReadInt16(ini, kScanDelay2);
+    m_lngSquelchSpeed = ReadInteger(ini, kSquelchSpeed);
+    blnAutoCapture = ReadFlag(ini, "AUTO_CAPTURE", false);
+    blnUseDcd = ReadFlag(ini, "USE_DCD", true);
+    blnOnlyMyMessages = ReadFlag(ini, "ONLY_MY_MESSAGES", false);
+
+    // The window's current place (centred, design size) is the first run's default.
+    sngWindowLeft = ReadGeometry(ini, "WINDOW_LEFT", twipsLeft());
+    setTwipsGeometry(sngWindowLeft, twipsTop(), twipsWidth(), twipsHeight());
+    sngWindowTop = ReadGeometry(ini, "WINDOW_TOP", twipsTop());
+    setTwipsGeometry(twipsLeft(), sngWindowTop, twipsWidth(), twipsHeight());
+    sngWindowWidth = ReadGeometry(ini, "WINDOW_WIDTH", twipsWidth());
+    setTwipsGeometry(twipsLeft(), twipsTop(), sngWindowWidth, twipsHeight());
+    sngWindowHeight = ReadGeometry(ini, "WINDOW_HEIGHT", twipsHeight());
+    setTwipsGeometry(twipsLeft(), twipsTop(), twipsWidth(), sngWindowHeight);
+
+    if (ReadFlag(ini, "WINDOW_MAXIMIZED", false)) {
+        // Takes effect when the window is shown; the normal geometry above is
+        // what un-maximising returns to.
+        setWindowState(windowState() | Qt::WindowMaximized);
+        intWindowState = 2;
+    }
+
+    blnAsciiFont = ReadFlag(ini, "USE_ASCII_FONT", false);
+
+    m_strCallsign = ReadText(ini, "CALLSIGN", kNoCall);
+    if (m_strCallsign != kNoCall)
+        return;
+    // Not configured yet: take the callsign the Orvane program knows, if any.
+    // The CW identification keeps its own text.
+    const QString orvane = GetOrvaneCallsign();
+    if (!orvane.isEmpty())
+        setStrCallsign(orvane);
+}
+
+void frmPSK::RememberWindowState()
+{
+    if (isMaximized()) {
+        intWindowState = 2;
+        return;
+    }
+    if (isMinimized())
+        return;  // keep the state and place it had before
+    if (blnResized)
+        intWindowState = 0;
+    sngWindowLeft = twipsLeft();
+    sngWindowTop = twipsTop();
+    sngWindowWidth = twipsWidth();
+    sngWindowHeight = twipsHeight();
+}
+
+void frmPSK::SaveSettings()
+{
+    const QString ini = strIniName();
+    lngRxFrequency = std::clamp(lngRxFrequency, kMinSavedFrequency, kMaxSavedFrequency);
+    lngTxFrequency = std::clamp(lngTxFrequency, kMinSavedFrequency, kMaxSavedFrequency);
+    IniWriteString(ini, kSetup, QStringLiteral("RX_FREQUENCY"), lngRxFrequency);
+    IniWriteString(ini, kSetup, QStringLiteral("TX_FREQUENCY"), lngTxFrequency);
+    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_LEFT"), GeneralNumberSingle(sngWindowLeft));
+    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_TOP"), GeneralNumberSingle(sngWindowTop));
+    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_WIDTH"), GeneralNumberSingle(sngWindowWidth));
+    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_HEIGHT"), GeneralNumberSingle(sngWindowHeight));
+    IniWriteBool(ini, kSetup, QStringLiteral("WINDOW_MAXIMIZED"), intWindowState == 2);
+}
+
+// ---- the Orvane program's callsign -------------------------------------------------
+
+// The Orvane APRS program keeps its folder in the per-user settings store
+// (on Linux ~/.config/Tessory/Orvane.conf, key "Program Folder"); its own
+// settings file there names the station. Nothing is ever written to either.
+QString frmPSK::GetOrvaneCallsign() const
+{
+    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessory"),
+                          QStringLiteral("Orvane"));
+    const QString folder = store.value(QStringLiteral("Program Folder")).toString();
+    if (folder.isEmpty())
+        return {};
+    // The stored folder ends with its separator.
+    const QString path = folder + QStringLiteral("orvane.ini");
+    if (!QFileInfo(path).isFile())
+        return {};
+    const QString callsign = IniReadRaw(path, QStringLiteral("STATION"), QStringLiteral("CALLSIGN"), QString());
+    if (callsign.isEmpty() || callsign == kNoCall)
+        return {};
+    return callsign.section(QLatin1Char('-'), 0, 0);  // without the SSID
+}
