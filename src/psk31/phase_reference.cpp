@@ -20,6 +20,7 @@ void PhaseReference::reset() {
     phase_ = 0;
     turn_ = 0;
     coherence_ = 0;
+    snrDb_ = -20;
     amplitude_ = meanSquare_ = quadrature_ = 0;
     averaged_ = 0;
     started_ = false;
@@ -119,6 +120,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
         noiseVar = quadrature_;
     else
         noiseVar = 0.5f * (meanSquare_ - a2 * (1 + 2 * kIsi * kIsi));
+    snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(noiseVar, 1e-6f * a2)));
     // Never trust the fit beyond about 10 dB: timing and filter mismatch stay.
     noiseVar = std::max(noiseVar, 0.05f * a2);
     const float a = std::sqrt(a2);

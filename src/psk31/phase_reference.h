@@ -42,6 +42,9 @@ public:
     // How well the window's modulation-free phasors agree: near 1 on a clean
     // steady carrier, near 0 on noise.
     float coherence() const { return coherence_; }
+    // Symbol energy over noise density (dB) from the spread about the
+    // carrier phase, averaged over about 32 symbols.
+    float snrDb() const { return snrDb_; }
 
 private:
     bool emit(cf& z, float& noise);
@@ -58,6 +61,7 @@ private:
     float phase_ = 0;
     float turn_ = 0;      // of the M-th power, radians a symbol
     float coherence_ = 0;
+    float snrDb_ = -20;
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;
     int averaged_ = 0;
     bool started_ = false;

@@ -6,22 +6,12 @@
 namespace psk31 {
 namespace {
 
-int orderOf(Mode mode) { return mode == Mode::Bpsk ? 2 : 4; }
-
-// The modulation-free phasor of a symbol: y^M at unit size.
-cf unitPowered(cf y, int order) {
-    const float mag = std::abs(y);
-    if (mag <= 0) return {0, 0};
-    cf u = y / mag;
-    u *= u;
-    if (order == 4) u *= u;
-    return u;
-}
-
 constexpr float kSearchProminence = 10.0f;   // line over median spectrum to jump to it
 constexpr double kJumpHz = 2.5;              // closer than this the loop pulls in itself
 constexpr double kSameLineHz = 1.0;          // successive estimates agreeing
-constexpr int kAgreeingEstimates = 3;        // about 0.75 s
+constexpr int kAgreeingEstimates = 2;        // about 0.5 s
+constexpr float kLockedCoherence = 0.4f;     // phase reference coherence of a held signal
+constexpr float kLockedCoherenceQpsk = 0.32f;
 
 }  // namespace
 
@@ -40,15 +30,16 @@ void Receiver::reset() {
     sync_.reset();
     decoder_.reset();
     search_.reset();
-    search_.setOrder(orderOf(decoder_.mode()));
+    search_.setOrder(2);
     search_.setLimit(afcLimit_);
     imd_.reset();
     afcOffset_ = 0;
     afcRate_ = 0;
     agreeing_ = 0;
     lastLine_ = 1e9;
+    lock_ = 0;
+    lockCount_ = 0;
     qualityFast_ = qualitySlow_ = 0;
-    lastUnit_ = {0, 0};
     qualityAt_.fill(0);
     symbolCount_ = 0;
     vectors_.fill(cf(0, 0));
@@ -64,9 +55,7 @@ void Receiver::reset() {
 void Receiver::setMode(Mode mode) {
     if (mode == decoder_.mode()) return;
     decoder_.setMode(mode);
-    search_.setOrder(orderOf(mode));
     qualityFast_ = qualitySlow_ = 0;
-    lastUnit_ = {0, 0};
 }
 
 void Receiver::setFrequency(double hz) {
@@ -135,6 +124,10 @@ void Receiver::considerJump() {
     }
     agreeing_ = std::abs(line - lastLine_) < kSameLineHz ? agreeing_ + 1 : 1;
     lastLine_ = line;
+    // A receiver that holds a signal stays on it, whatever else is near.
+    // (Noise alone gives about 0.28; QPSK31's fourth power sits lower than
+    // BPSK31's square at the same SNR.)
+    if (lock_ > (decoder_.mode() == Mode::Bpsk ? kLockedCoherence : kLockedCoherenceQpsk)) return;
     if (agreeing_ < kAgreeingEstimates || std::abs(line - afcOffset_) < kJumpHz) return;
     retune(std::clamp(line, -afcLimit_, afcLimit_));
     afcRate_ = 0;
@@ -158,20 +151,20 @@ void Receiver::trackFrequency() {
     // Trust the measurement as far as the reference holds together.
     const double trust = std::clamp((decoder_.coherence() - 0.1) / 0.4, 0.0, 1.0);
     const double errorHz = decoder_.residualHz() * trust;
-    constexpr double k1 = 0.03, k2 = 0.0004;
+    // QPSK31's fourth-power reference is noisier: a narrower loop.
+    const bool bpsk = decoder_.mode() == Mode::Bpsk;
+    const double k1 = bpsk ? 0.03 : 0.01, k2 = bpsk ? 0.0004 : 0.00005;
     afcRate_ = std::clamp((afcRate_ + k2 * errorHz) * (1.0 - 0.002), -0.05, 0.05);
     retune(std::clamp(afcOffset_ + k1 * errorHz + afcRate_, -afcLimit_, afcLimit_));
 }
 
 void Receiver::onSymbol(cf y, CharacterSink& sink) {
-    const int order = orderOf(decoder_.mode());
-    // Quality: how well successive modulation-free phasors agree (1 for a
-    // clean signal, around 0 for noise).
-    const cf unit = unitPowered(y, order);
-    const float agreement = (unit * std::conj(lastUnit_)).real();
-    lastUnit_ = unit;
-    qualityFast_ += (agreement - qualityFast_) * (1.0f / 8.0f);
-    qualitySlow_ += (agreement - qualitySlow_) * (1.0f / 32.0f);
+    // Quality: the symbol SNR the carrier phase reference sees (the spread of
+    // the samples about the carrier phase), 0 at 2 dB Es/N0 or less (noise,
+    // or a signal at about -18 dB SNR in 3000 Hz), 100 at 27 dB (+7 dB SNR).
+    const float measure = std::clamp((decoder_.snrDb() - 2.0f) / 25.0f, 0.0f, 1.0f);
+    qualityFast_ += (measure - qualityFast_) * (1.0f / 4.0f);
+    qualitySlow_ += (measure - qualitySlow_) * (1.0f / 16.0f);
     qualityAt_[symbolCount_ % kQualityHistory] = static_cast<uint8_t>(quality());
     ++symbolCount_;
 
@@ -201,6 +194,8 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
         quietSymbols_ = 0;
     }
     decoder_.process(y, gate_);
+    lockCount_ = std::min(lockCount_ + 1, 32);
+    lock_ += (decoder_.coherence() - lock_) / static_cast<float>(lockCount_);
     trackFrequency();
 }
 

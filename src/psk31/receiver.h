@@ -6,6 +6,10 @@
 // (carrier phase, sequence decoding). Alongside: the AFC (a frequency-locked
 // loop on the symbols, plus CarrierSearch to find a signal anywhere inside the
 // AFC limit), the quality meter, the squelch and the IMD meter.
+//
+// The search squares the signal in both modes: BPSK31 always shows the line,
+// QPSK31 shows it in its preamble and idle (reversals), and a fourth power
+// would both drown in noise at low SNR and fold strong neighbours into range.
 #pragma once
 
 #include <array>
@@ -44,6 +48,7 @@ public:
     bool takeImd(int& db) { return imd_.take(db); }
     Mode mode() const { return decoder_.mode(); }
     float symbolTiming() const { return sync_.timing(); }
+    float lock() const { return lock_; }
 
 private:
     class SquelchGate : public CharacterSink {
@@ -71,10 +76,11 @@ private:
     double afcOffset_ = 0.0;
     double afcRate_ = 0.0;
     int agreeing_ = 0;
+    float lock_ = 0;     // slow mean of the phase reference's coherence
+    int lockCount_ = 0;
     double lastLine_ = 1e9;
 
     float qualityFast_ = 0, qualitySlow_ = 0;
-    cf lastUnit_{0, 0};
     int squelchLevel_ = 0;
     int squelchSpeed_ = 0;
     // Quality when each recent symbol arrived: a character leaves the decoder

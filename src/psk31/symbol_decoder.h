@@ -38,6 +38,7 @@ public:
     // Residual carrier frequency the phase reference tracks, Hz.
     float residualHz() const;
     float coherence() const { return reference_.coherence(); }
+    float snrDb() const { return reference_.snrDb(); }
     // Symbols taken since the last reset or flush.
     int64_t symbols() const { return symbols_; }
 

@@ -67,6 +67,7 @@ std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, u
         if (s != 0) ++present;
     }
     power /= std::max<std::size_t>(present, 1);
+    if (present == 0) power = 8192.0 * 8192.0;  // silence: noise as for a -12 dBFS signal
     // Noise in 3000 Hz of the 4000 Hz band.
     const double noisePower = power / std::pow(10.0, snrDb / 10.0) * 4000.0 / 3000.0;
     std::mt19937 rng(seed);

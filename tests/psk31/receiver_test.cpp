@@ -1,0 +1,97 @@
+// Receiver behaviour around the decoding itself: AFC and squelch.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "modem_harness.h"
+
+namespace psk31::testing {
+namespace {
+
+const std::string kText = "CQ CQ DE G4ABC G4ABC K";
+
+struct AfcCase {
+    const char* name;
+    Mode mode;
+    int offsetHz;
+    int limitHz;
+    bool pulls;   // the carrier lies inside the limit
+};
+
+class Afc : public ::testing::TestWithParam<AfcCase> {};
+
+// Inside the limit the receiver pulls onto the carrier and reports where it
+// is; outside it stays within the limit of the set frequency and hears nothing.
+TEST_P(Afc, PullsInsideTheLimitOnly) {
+    const AfcCase c = GetParam();
+    const std::vector<int16_t> audio = addNoise(transmit(kText, c.mode, 1500 + c.offsetHz), 0, 3);
+    const Decoded got = receive(audio, c.mode, 1500, c.limitHz);
+    if (c.pulls) {
+        // The search needs about a second to find it: the preamble and at
+        // most the first word go by meanwhile.
+        const std::string tail = "DE G4ABC G4ABC K";
+        ASSERT_GE(got.text.size(), tail.size());
+        EXPECT_EQ(got.text.substr(got.text.size() - tail.size()), tail);
+        EXPECT_NEAR(got.lastFrequency, 1500 + c.offsetHz, 1);
+    } else {
+        EXPECT_LE(std::abs(got.lastFrequency - 1500), c.limitHz);
+        EXPECT_GT(characterErrorRate(kText, got.text), 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, Afc,
+                         ::testing::Values(AfcCase{"BpskPlus35", Mode::Bpsk, 35, 50, true},
+                                           AfcCase{"BpskMinus40", Mode::Bpsk, -40, 50, true},
+                                           AfcCase{"QpskPlus30", Mode::QpskUsb, 30, 50, true},
+                                           AfcCase{"BpskPlus90Outside", Mode::Bpsk, 90, 50, false},
+                                           AfcCase{"BpskPlus30AfcOff", Mode::Bpsk, 30, 0, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct SquelchCase {
+    const char* name;
+    bool signal;     // a signal at 0 dB SNR, else noise alone
+    int level;
+    bool expectText;
+};
+
+class Squelch : public ::testing::TestWithParam<SquelchCase> {};
+
+// Noise alone decodes to garbage; the squelch must hold it back without
+// holding back a real signal. A squelch of 100 holds back everything.
+TEST_P(Squelch, HoldsBackCharactersBelowTheThreshold) {
+    const SquelchCase c = GetParam();
+    std::vector<int16_t> audio = transmit(kText, Mode::Bpsk, 1200);
+    if (!c.signal) std::fill(audio.begin(), audio.end(), int16_t{0});
+    audio = addNoise(audio, c.signal ? 0.0 : -1000.0, 5);
+    if (!c.signal) audio = addNoise(std::vector<int16_t>(audio.size(), 0), 0, 5);
+    const Decoded got = receive(audio, Mode::Bpsk, 1200, 50, c.level);
+    if (c.expectText) {
+        EXPECT_FALSE(got.text.empty());
+    } else {
+        EXPECT_EQ(got.text, "");
+    }
+    if (c.signal && c.expectText) {
+        EXPECT_EQ(got.text, kText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Squelch,
+                         ::testing::Values(SquelchCase{"NoiseOpen", false, 0, true},
+                                           SquelchCase{"NoiseClosed", false, 40, false},
+                                           SquelchCase{"SignalPasses", true, 40, true},
+                                           SquelchCase{"SignalShut", true, 100, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// DataReady comes often enough for a lively display and carries the quality.
+TEST(Receiver, ReportsAtLeastFourTimesASecond) {
+    const std::vector<int16_t> audio = transmit(kText, Mode::Bpsk, 1200);
+    const Decoded got = receive(audio, Mode::Bpsk, 1200);
+    int reports = 0;
+    for (const Event& e : got.events) reports += e.kind == Event::Kind::DataReady;
+    EXPECT_GE(reports, static_cast<int>(4 * audio.size() / kSampleRate));
+    EXPECT_GE(got.lastQuality, 0);
+    EXPECT_LE(got.lastQuality, 100);
+}
+
+}  // namespace
+}  // namespace psk31::testing
