@@ -35,8 +35,9 @@ const char* const kEncodeHelp =
     "                                  OFFSET_HZ from the carrier\n"
     "  -h, --help                      this text\n"
     "\n"
-    "When the channel adds noise or an interferer the audio is scaled down so\n"
-    "it fits 16 bits (about -20 dBFS overall).\n";
+    "Through the channel the audio is scaled to about -20 dBFS overall, so\n"
+    "noise and fading peaks fit 16 bits. The same options and seed give the\n"
+    "same file.\n";
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kBlock = 1024;
 
 // Loud enough that quantisation never matters, quiet enough that noise peaks
-// at -16 dB SNR stay far inside 16 bits (about 20 dB of headroom).
+// and fading peaks stay far inside 16 bits (about 20 dB of headroom).
 constexpr double kTargetRms = 3000.0;
 
 }  // namespace
@@ -93,7 +93,7 @@ ChannelOutput throughChannel(const std::vector<int16_t>& keyed, psk31::ChannelCo
         channel.process(x.data() + at, std::min(kBlock, x.size() - at));
 
     ChannelOutput out;
-    out.gain = std::min(1.0, kTargetRms / std::sqrt(channel.expectedPower()));
+    out.gain = kTargetRms / std::sqrt(channel.expectedPower());
     out.samples.resize(x.size() - latency);
     for (std::size_t i = 0; i < out.samples.size(); ++i) {
         const double v = std::round(out.gain * x[i + latency]);

@@ -34,7 +34,7 @@ std::string receive(const std::vector<int16_t>& samples, const RxSettings& setti
 
 struct ChannelOutput {
     std::vector<int16_t> samples;
-    double gain = 1.0;       // applied after the channel, to keep the noise inside 16 bits
+    double gain = 1.0;       // applied after the channel: the whole at about -20 dBFS
     std::size_t clipped = 0; // samples that still hit full scale
 };
 
