@@ -58,19 +58,32 @@ enum class Sweep { OnFrequency, Offset40, Drift, Count };
 constexpr int kSweepCount = int(Sweep::Count);
 const char* const kSweepNames[] = {"on freq", "+40 Hz", "drift"};
 
+// A text and what each mode's transmitter makes of it.
+struct Workload {
+    std::string reference;
+    std::vector<int16_t> keyed[kModeCount];
+    std::unique_ptr<Yardstick> yardstick[kModeCount];  // only where the tables show one
+
+    Workload(std::string_view text, bool withYardstick) : reference(text)
+    {
+        for (int m = 0; m < kModeCount; ++m) {
+            keyed[m] = transmit(reference, {kModes[m], kCarrierHz});
+            if (withYardstick)
+                yardstick[m] = std::make_unique<Yardstick>(keyed[m], kModes[m], kCarrierHz);
+        }
+    }
+    double seconds() const { return double(keyed[0].size()) / psk31::kSampleRate; }
+};
+
 // One simulated reception: a channel, a receiver, a CER.
 struct Run {
+    const Workload* workload = nullptr;
     int mode = 0;  // index into kModes
     psk31::ChannelConfig channel;
     bool withYardstick = false;
     int repeats = 1;  // recordings with different noise, one CER over all
     double cer = NAN;
     double yardstickCer = NAN;
-};
-
-struct ModeSignal {
-    std::vector<int16_t> keyed;
-    std::unique_ptr<Yardstick> yardstick;
 };
 
 // Seeds follow from what a run simulates, so a point keeps its noise whether
@@ -95,8 +108,10 @@ psk31::ChannelConfig channelFor(double snrDb)
     return c;
 }
 
-void simulate(Run& run, const std::string& reference, const ModeSignal& signal)
+void simulate(Run& run)
 {
+    const std::string& reference = run.workload->reference;
+    const std::vector<int16_t>& keyed = run.workload->keyed[run.mode];
     RxSettings rx;
     rx.mode = kModes[run.mode];
     rx.frequencyHz = kCarrierHz;
@@ -106,11 +121,11 @@ void simulate(Run& run, const std::string& reference, const ModeSignal& signal)
     std::size_t errors = 0, yardstickErrors = 0;
     for (int repeat = 0; repeat < run.repeats; ++repeat) {
         run.channel.seed = seed + uint64_t(repeat);
-        const ChannelOutput air = throughChannel(signal.keyed, run.channel, kLeadSeconds, kTailSeconds);
+        const ChannelOutput air = throughChannel(keyed, run.channel, kLeadSeconds, kTailSeconds);
         errors += editDistance(reference, receive(air.samples, rx));
         if (run.withYardstick) {
             const std::size_t start = std::size_t(kLeadSeconds * psk31::kSampleRate);
-            yardstickErrors += editDistance(reference, signal.yardstick->receive(air.samples, start));
+            yardstickErrors += editDistance(reference, run.workload->yardstick[run.mode]->receive(air.samples, start));
         }
     }
     const double characters = double(reference.size()) * run.repeats;
@@ -119,12 +134,12 @@ void simulate(Run& run, const std::string& reference, const ModeSignal& signal)
         run.yardstickCer = double(yardstickErrors) / characters;
 }
 
-void runAll(std::vector<Run>& runs, const std::string& reference, const ModeSignal* signals)
+void runAll(std::vector<Run>& runs)
 {
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i = next++; i < runs.size(); i = next++)
-            simulate(runs[i], reference, signals[runs[i].mode]);
+            simulate(runs[i]);
     };
     std::vector<std::thread> pool;
     for (int t = 0; t < kThreads; ++t)
@@ -350,13 +365,12 @@ int runBench(const std::vector<std::string>& args)
     const bool quick = parsed.has("quick");
     const auto started = std::chrono::steady_clock::now();
 
-    const std::string reference(kBenchText);
-    const double streamingMegabytes = streamingReceiverMegabytes(reference);
-    ModeSignal signals[kModeCount];
-    for (int m = 0; m < kModeCount; ++m) {
-        signals[m].keyed = transmit(reference, {kModes[m], kCarrierHz});
-        signals[m].yardstick = std::make_unique<Yardstick>(signals[m].keyed, kModes[m], kCarrierHz);
-    }
+    const double streamingMegabytes = streamingReceiverMegabytes(std::string(kBenchText));
+    const Workload full(kBenchText, true);
+    const std::string& reference = full.reference;
+    // Drift at the published tolerances would carry a long text out of the
+    // AFC range, so that test sends a short excerpt several times.
+    const Workload excerpt(kBenchText.substr(0, kBenchText.find(" The name")), false);
 
     // ---- the plan -----------------------------------------------------------
     std::vector<double> snrs;
@@ -375,7 +389,8 @@ int runBench(const std::vector<std::string>& args)
                 if (quick && sweep != 0 && snrs[s] != -10)
                     continue;
                 Run run;
-                run.mode = m;
+                run.workload = &full;
+            run.mode = m;
                 run.channel = channelFor(snrs[s]);
                 if (Sweep(sweep) == Sweep::Offset40)
                     run.channel.offsetHz = 40.0;
@@ -407,6 +422,7 @@ int runBench(const std::vector<std::string>& args)
     for (const FadingPoint& p : fadingPoints) {
         for (int m = 0; m < kModeCount; ++m) {
             Run run;
+            run.workload = &full;
             run.mode = m;
             run.channel = channelFor(p.snrDb);
             run.channel.fading = p.profile;
@@ -426,10 +442,32 @@ int runBench(const std::vector<std::string>& args)
     for (const InterferencePoint& p : interference) {
         for (int m = 0; m < kModeCount; ++m) {
             Run run;
+            run.workload = &full;
             run.mode = m;
             run.channel = channelFor(kInterferenceSnr);
             run.channel.interferer = {true, p.levelDb, p.offsetHz, psk31::Mode::Bpsk};
             interferenceIndex.push_back(runs.size());
+            runs.push_back(run);
+        }
+    }
+
+    // Drift at the published tolerances, swept through the set frequency.
+    constexpr double kDriftSnr = -8.0;
+    constexpr int kDriftRepeats = 4;
+    const double driftRates[kModeCount] = {60.0, 20.0};  // Hz/min
+    std::vector<std::size_t> driftIndex;  // [mode][with drift, without]
+    for (int m = 0; m < kModeCount; ++m) {
+        for (bool drifting : {true, false}) {
+            Run run;
+            run.workload = &excerpt;
+            run.mode = m;
+            run.repeats = kDriftRepeats;
+            run.channel = channelFor(kDriftSnr);
+            if (drifting) {
+                run.channel.driftHzPerMin = driftRates[m];
+                run.channel.offsetHz = -driftRates[m] / 60.0 * (excerpt.seconds() + kLeadSeconds) / 2.0;
+            }
+            driftIndex.push_back(runs.size());
             runs.push_back(run);
         }
     }
@@ -439,7 +477,7 @@ int runBench(const std::vector<std::string>& args)
     for (int m = 0; m < kModeCount; ++m) {
         psk31::ChannelConfig c = channelFor(-10.0);
         c.seed = 1;
-        const ChannelOutput air = throughChannel(signals[m].keyed, c, kLeadSeconds, kTailSeconds);
+        const ChannelOutput air = throughChannel(full.keyed[m], c, kLeadSeconds, kTailSeconds);
         RxSettings rx;
         rx.mode = kModes[m];
         rx.frequencyHz = kCarrierHz;
@@ -452,8 +490,8 @@ int runBench(const std::vector<std::string>& args)
     const double receiveMegabytes = peakMegabytes();
 
     std::fprintf(stderr, "bench: %zu receptions of %.0f s each on %d threads ...\n", runs.size(),
-                 double(signals[0].keyed.size()) / psk31::kSampleRate, kThreads);
-    runAll(runs, reference, signals);
+                 full.seconds(), kThreads);
+    runAll(runs);
 
     // ---- the tables ---------------------------------------------------------
     std::printf("Sonvale modem benchmark%s: %zu-character English text per point (%s), fixed seeds,\n"
@@ -485,6 +523,17 @@ int runBench(const std::vector<std::string>& args)
         std::printf("%-22s | %8s | %8s\n", name, formatCer(runs[interferenceIndex[2 * p]].cer).c_str(),
                     formatCer(runs[interferenceIndex[2 * p + 1]].cer).c_str());
     }
+    std::printf("\n");
+
+    std::printf("Drift tolerance (targets.md: good decoders hold 60 Hz/min BPSK31, 20 Hz/min QPSK31): a\n"
+                "%zu-character excerpt sent %d times at %.0f dB SNR, the carrier swept through the set\n"
+                "frequency (from %.0f Hz below to %.0f Hz above for BPSK31), CER %%\n\n",
+                excerpt.reference.size(), kDriftRepeats, kDriftSnr, driftRates[0] / 120.0 * excerpt.seconds(),
+                driftRates[0] / 120.0 * excerpt.seconds());
+    std::printf("%-7s %-10s | %8s | %13s\n", "mode", "drift", "CER", "without drift");
+    for (int m = 0; m < kModeCount; ++m)
+        std::printf("%-7s %3.0f Hz/min | %8s | %13s\n", m == 0 ? "BPSK31" : "QPSK31", driftRates[m],
+                    formatCer(runs[driftIndex[2 * m]].cer).c_str(), formatCer(runs[driftIndex[2 * m + 1]].cer).c_str());
     std::printf("\n");
 
     std::printf("Receive chain speed (one core, thread CPU time, -10 dB recording): BPSK31 %.0fx, QPSK31 %.0fx real time\n",
