@@ -9,12 +9,14 @@ PictureBox::PictureBox(QWidget* parent, int borderWidth, QColor background)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureBox::Cls() { m_image.fill(m_background); }
+void PictureBox::Cls() { image().fill(m_background); }
 
-void PictureBox::resizeEvent(QResizeEvent*)
+void PictureBox::resizeEvent(QResizeEvent*) { SyncImage(); }
+
+void PictureBox::SyncImage()
 {
-    const int w = std::max(0, width() - 2 * m_border);
-    const int h = std::max(0, height() - 2 * m_border);
+    const int w = interiorWidth();
+    const int h = interiorHeight();
     if (w == m_image.width() && h == m_image.height())
         return;
     // Keep what was drawn: a resize must not wipe the waterfall's history.

@@ -6,17 +6,20 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
     PictureBox(QWidget* parent, int borderWidth, QColor background);
 
-    QImage& image() { return m_image; }
-    const QImage& image() const { return m_image; }
+    // The image always has the interior's size, also before the window is
+    // first shown (Qt delivers resize events of hidden widgets only at show).
+    QImage& image() { SyncImage(); return m_image; }
+    const QImage& image() const { const_cast<PictureBox*>(this)->SyncImage(); return m_image; }
     int borderWidth() const { return m_border; }
-    int interiorWidth() const { return m_image.width(); }
-    int interiorHeight() const { return m_image.height(); }
+    int interiorWidth() const { return std::max(0, width() - 2 * m_border); }
+    int interiorHeight() const { return std::max(0, height() - 2 * m_border); }
     QColor background() const { return m_background; }
     // Clears the image to the background colour.
     void Cls();
@@ -30,6 +33,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Resizes the image to the interior, keeping what was drawn.
+    void SyncImage();
     int m_border;
     QColor m_background;
     QImage m_image;
