@@ -17,7 +17,10 @@ constexpr float kLockedCoherenceQpsk = 0.32f;
 
 void Receiver::SquelchGate::onCharacter(int code) {
     const int q = owner->flushing_ ? owner->recentBestQuality() : owner->releasedQuality();
-    if (q >= owner->squelchLevel_ && out) out->onCharacter(code);
+    // Even with the squelch open, a stretch with no signal at all (quality 0:
+    // under about -18 dB SNR) prints nothing; the decoder would only
+    // make up characters out of noise.
+    if (q >= std::max(owner->squelchLevel_, 1) && out) out->onCharacter(code);
 }
 
 Receiver::Receiver() {
@@ -133,6 +136,10 @@ void Receiver::considerJump() {
     afcRate_ = 0;
     decoder_.carrierJumped();
     agreeing_ = 0;
+    // What the search has averaged was taken at the old tuning: start over,
+    // which also gives the loop a second to settle before any further jump.
+    search_.reset();
+    lockCount_ = 0;
 }
 
 void Receiver::flush(CharacterSink& sink) {

@@ -56,8 +56,9 @@ struct SquelchCase {
 
 class Squelch : public ::testing::TestWithParam<SquelchCase> {};
 
-// Noise alone decodes to garbage; the squelch must hold it back without
-// holding back a real signal. A squelch of 100 holds back everything.
+// Noise alone would decode to garbage: it never prints, even with the
+// squelch open; a real signal passes a squelch below its quality and is held
+// back by one above it.
 TEST_P(Squelch, HoldsBackCharactersBelowTheThreshold) {
     const SquelchCase c = GetParam();
     std::vector<int16_t> audio = transmit(kText, Mode::Bpsk, 1200);
@@ -76,7 +77,7 @@ TEST_P(Squelch, HoldsBackCharactersBelowTheThreshold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Squelch,
-                         ::testing::Values(SquelchCase{"NoiseOpen", false, 0, true},
+                         ::testing::Values(SquelchCase{"NoiseOpen", false, 0, false},
                                            SquelchCase{"NoiseClosed", false, 40, false},
                                            SquelchCase{"SignalPasses", true, 40, true},
                                            SquelchCase{"SignalShut", true, 100, false}),
