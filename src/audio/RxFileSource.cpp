@@ -1,0 +1,82 @@
+#include "audio/RxFileSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sndfile.h>
+#include <stdexcept>
+
+#include "audio/AudioProcessor.h"
+
+void SndfileCloser::operator()(SNDFILE* file) const { sf_close(file); }
+
+RxFileSource::RxFileSource(const std::string& path) : m_ring(2 * kModemRate * 2)
+{
+    SF_INFO info{};
+    m_file.reset(sf_open(path.c_str(), SFM_READ, &info));
+    if (!m_file)
+        throw std::runtime_error(sf_strerror(nullptr));
+    if (info.channels < 1 || info.samplerate < 1)
+        throw std::runtime_error("the file holds no audio");
+    m_fileRate = info.samplerate;
+    m_channels = info.channels;
+    m_resampler = std::make_unique<InputResampler>(m_fileRate, kChunkFrames, SRC_SINC_MEDIUM_QUALITY);
+    m_interleaved.resize(kChunkFrames * static_cast<std::size_t>(m_channels));
+    m_mono.resize(kChunkFrames);
+}
+
+RxFileSource::~RxFileSource()
+{
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+}
+
+void RxFileSource::startReading()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void RxFileSource::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        lock.unlock();
+        const bool more = fillAhead();
+        lock.lock();
+        if (!more)
+            break;  // nothing left to read; the audio thread plays silence
+        // The queue holds two seconds; topping it up every 50 ms is plenty.
+        m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; });
+    }
+}
+
+void RxFileSource::read(int16_t* out, std::size_t count)
+{
+    const std::size_t got = m_ring.read(out, count);
+    std::fill(out + got, out + count, int16_t{0});
+}
+
+bool RxFileSource::fillAhead()
+{
+    // Worst case output of one chunk (a file below 8000 Hz is stretched).
+    const std::size_t chunkOut = static_cast<std::size_t>(kChunkFrames * std::max(1.0, kModemRate / m_fileRate)) + 256;
+    while (!m_ended && m_ring.space() >= chunkOut) {
+        const sf_count_t frames = sf_readf_float(m_file.get(), m_interleaved.data(), kChunkFrames);
+        for (sf_count_t f = 0; f < frames; ++f) {
+            float sum = 0;
+            for (int c = 0; c < m_channels; ++c)
+                sum += m_interleaved[static_cast<std::size_t>(f * m_channels + c)];
+            m_mono[static_cast<std::size_t>(f)] = sum / static_cast<float>(m_channels);
+        }
+        m_ended = frames < static_cast<sf_count_t>(kChunkFrames);
+        const auto out = m_resampler->process(m_mono.data(), static_cast<std::size_t>(frames), m_ended);
+        m_ring.write(out.data(), out.size());
+    }
+    return !m_ended;
+}

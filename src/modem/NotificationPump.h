@@ -1,0 +1,45 @@
+// Carries the engine's events to the main window, in order, on the UI thread.
+//
+// The audio thread never posts anything itself (posting allocates); the UI
+// thread drains the engine's event queue every few milliseconds instead. The
+// end of a transmission (status 0) is reported only once the last sample
+// has left the sound card: it waits for the card's output delay, and every
+// event after it waits behind it. PTT drops at that moment too. An aborted
+// transmission has no tail to wait for.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "psk31/engine.h"
+
+class NotificationPump {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Poll = std::function<bool(psk31::Event&)>;
+    using Post = std::function<void(uint32_t message, int32_t wParam, int32_t lParam)>;
+
+    NotificationPump(Poll poll, Post post, std::function<void()> transmissionOver);
+
+    // Drains the engine and passes on what is due at time now.
+    void pump(Clock::time_point now, Clock::duration outputDelay);
+
+    void transmissionStarted() { m_aborted = false; }
+    // Abort or card stopped: the end of the current transmission is passed on
+    // at the next pump without waiting.
+    void transmissionAborted() { m_aborted = true; }
+
+    // Message number for an event (2024..2027).
+    static uint32_t MessageFor(const psk31::Event& event);
+
+private:
+    Poll m_poll;
+    Post m_post;
+    std::function<void()> m_transmissionOver;
+    std::deque<psk31::Event> m_queue;
+    std::optional<Clock::time_point> m_releaseAt;
+    bool m_aborted = false;
+};

@@ -1,0 +1,144 @@
+// The modem functions on the real engine, with recordings as the sound card
+// (no card is needed): notifications reach the window in order, PTT keys for
+// the whole transmission and is released on every way out of it.
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/ioctl.h>
+#include <vector>
+
+#include "modem/EngineModem.h"
+#include "modem/MessageHook.h"
+
+namespace {
+
+struct Lines {
+    int now = 0;
+    int leftUpAtClose = 0;
+};
+
+class RecordedLines final : public SerialLines {
+public:
+    explicit RecordedLines(Lines& l) : m_lines(l) {}
+    ~RecordedLines() override { m_lines.leftUpAtClose |= m_lines.now; }
+    bool raise(int lines) override { return (m_lines.now |= lines), true; }
+    bool lower(int lines) override { return (m_lines.now &= ~lines), true; }
+
+private:
+    Lines& m_lines;
+};
+
+struct Window final : ISubclass {
+    struct Message {
+        uint32_t iMsg;
+        int32_t wParam;
+        bool keyedAtArrival;
+    };
+    std::vector<Message> messages;
+    const Lines* lines = nullptr;
+    int32_t MsgResponse() const override { return 0; }
+    void SetMsgResponse(int32_t) override {}
+    int32_t WindowProc(Hwnd, uint32_t iMsg, int32_t wParam, int32_t) override
+    {
+        messages.push_back({iMsg, wParam, lines->now != 0});
+        return 0;
+    }
+    int count(uint32_t iMsg) const
+    {
+        int n = 0;
+        for (const Message& m : messages)
+            n += m.iMsg == iMsg;
+        return n;
+    }
+};
+
+class EngineModemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* silent = sf_open(rxPath().c_str(), SFM_WRITE, &info);
+        ASSERT_NE(silent, nullptr);
+        sf_close(silent);  // an empty recording: the receiver hears silence
+        EngineModemOptions options{rxPath(), txPath(), dir.path().toStdString()};
+        modem = std::make_unique<EngineModem>(options, [this](const std::string&, std::string&) {
+            return std::make_unique<RecordedLines>(lines);
+        });
+        window.lines = &lines;
+        for (uint32_t m : {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE, MSG_PSK_IMD_READY})
+            AttachMessage(&window, hwnd(), m);
+        modem->SetComPort(1, 3);
+        ASSERT_EQ(modem->StartSoundCard(hwnd(), -1, 1), 0) << "recordings on both sides need no card";
+    }
+    void TearDown() override
+    {
+        modem.reset();
+        for (uint32_t m : {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE, MSG_PSK_IMD_READY})
+            DetachMessage(&window, hwnd(), m);
+    }
+    Hwnd hwnd() const { return reinterpret_cast<Hwnd>(&window); }
+    std::string rxPath() const { return dir.filePath(QStringLiteral("rx.wav")).toStdString(); }
+    std::string txPath() const { return dir.filePath(QStringLiteral("tx.wav")).toStdString(); }
+
+    QTemporaryDir dir;
+    Lines lines;
+    Window window;
+    std::unique_ptr<EngineModem> modem;
+};
+
+}  // namespace
+
+// A short transmission ended by control code 1: keyed from fnStartTX until
+// the end is reported, and the end arrives after PTT has dropped.
+TEST_F(EngineModemTest, KeysForTheWholeTransmissionAndReportsTheEndUnkeyed)
+{
+    modem->StartTX(0);
+    EXPECT_EQ(lines.now, TIOCM_RTS | TIOCM_DTR) << "keyed before the first sample is made";
+    modem->SendTXString("hi");
+    modem->SendTXCharacter(1, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count(MSG_PSK_STATUS_CHANGE) > 0; }, 20000));
+    EXPECT_EQ(lines.now, 0);
+    const auto status = std::find_if(window.messages.begin(), window.messages.end(),
+                                     [](const Window::Message& m) { return m.iMsg == MSG_PSK_STATUS_CHANGE; });
+    EXPECT_EQ(status->wParam, 0);
+    EXPECT_FALSE(status->keyedAtArrival) << "the program must not hear of the end while the radio is keyed";
+    // Data notifications kept coming while transmitting.
+    const int before = static_cast<int>(status - window.messages.begin());
+    int dataWhileKeyed = 0;
+    for (int i = 0; i < before; ++i)
+        dataWhileKeyed += window.messages[i].iMsg == MSG_PSK_DATA_READY && window.messages[i].keyedAtArrival;
+    EXPECT_GE(dataWhileKeyed, 4) << "the transmission lasted more than a second";
+}
+
+TEST_F(EngineModemTest, EveryWayOutOfATransmissionUnkeys)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"abort", [&] { modem->AbortTX(); }},
+        {"card stopped", [&] { modem->StopSoundCard(); }},
+        {"card restarted", [&] { modem->StartSoundCard(hwnd(), -1, 1); }},
+        {"modem closed", [&] { modem.reset(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        if (!modem)
+            break;
+        modem->StartSoundCard(hwnd(), -1, 1);
+        modem->StartTX(0);
+        modem->SendTXString("a long line that is still on the air when we leave");
+        ASSERT_NE(lines.now, 0);
+        leave();
+        EXPECT_EQ(lines.now, 0);
+        EXPECT_EQ(lines.leftUpAtClose, 0);
+    }
+}
+
+TEST_F(EngineModemTest, WithoutRunningAudioTheRadioIsNotKeyed)
+{
+    modem->StopSoundCard();
+    modem->StartTX(0);
+    EXPECT_EQ(lines.now, 0);
+}

@@ -1,0 +1,73 @@
+// Delivery of the engine's events to the main window: order, values, and the
+// end of a transmission held back until its last sample has left the card.
+#include <chrono>
+#include <deque>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "modem/NotificationPump.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = psk31::Event::Kind;
+
+struct PumpRig {
+    std::deque<psk31::Event> engine;  // events the engine has queued
+    std::vector<std::string> log;     // what the window and the PTT saw, in order
+    NotificationPump pump{
+        [this](psk31::Event& e) {
+            if (engine.empty())
+                return false;
+            e = engine.front();
+            engine.pop_front();
+            return true;
+        },
+        [this](uint32_t m, int32_t w, int32_t l) {
+            log.push_back(std::to_string(m) + "(" + std::to_string(w) + "," + std::to_string(l) + ")");
+        },
+        [this] { log.push_back("unkey"); }};
+    NotificationPump::Clock::time_point t0 = NotificationPump::Clock::now();
+};
+
+}  // namespace
+
+TEST(NotificationPump, PassesEveryEventInOrderWithItsValues)
+{
+    PumpRig rig;
+    rig.engine = {{Kind::DataReady, 1500, 30}, {Kind::Character, 65, 0}, {Kind::Imd, -12, 0},
+                  {Kind::Character, 13, 0}, {Kind::Status, 1, 0}};
+    rig.pump.pump(rig.t0, 200ms);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1500,30)", "2025(65,0)", "2027(-12,0)", "2025(13,0)",
+                                                 "2026(1,0)"}));
+}
+
+// The engine has made its last sample, but the card still holds the output
+// delay's worth: the program hears of the end, and PTT drops, only after it.
+TEST(NotificationPump, EndOfTransmissionWaitsForTheCardAndEverythingWaitsBehindIt)
+{
+    PumpRig rig;
+    rig.pump.transmissionStarted();
+    rig.engine = {{Kind::DataReady, 1000, 5}, {Kind::Status, 0, 0}, {Kind::DataReady, 1001, 6}};
+    rig.pump.pump(rig.t0, 200ms);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1000,5)"}));
+
+    rig.engine = {{Kind::Character, 66, 0}};
+    rig.pump.pump(rig.t0 + 150ms, 200ms);
+    EXPECT_EQ(rig.log.size(), 1u) << "still inside the output delay";
+
+    rig.pump.pump(rig.t0 + 200ms, 200ms);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1000,5)", "unkey", "2026(0,0)", "2024(1001,6)", "2025(66,0)"}));
+}
+
+TEST(NotificationPump, AnAbortedTransmissionEndsWithoutWaiting)
+{
+    PumpRig rig;
+    rig.pump.transmissionStarted();
+    rig.engine = {{Kind::Status, 0, 0}};
+    rig.pump.pump(rig.t0, 200ms);  // a normal end, held
+    rig.pump.transmissionAborted();
+    rig.pump.pump(rig.t0 + 1ms, 200ms);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"unkey", "2026(0,0)"}));
+}
