@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "gateway/ClientServer.h"
+#include "gateway/PathTrim.h"
 #include "shell/MessageBox.h"
 #include "ui/PictureBox.h"
 
@@ -27,7 +28,11 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent) : QMainWindow(parent), m_env
 
     ClientServer::Hooks hooks;
     hooks.iniName = [this] { return strIniName(); };
-    hooks.lineIn = [this](const QString& line) { SendLine(line); };
+    // TrimAndSend: a line without packet shape goes no further.
+    hooks.lineIn = [this](const QString& line) {
+        if (const auto trimmed = TrimPath(line))
+            SendLine(*trimmed);
+    };
     hooks.message = [this](const QString& text, bool isError) {
         ShowMessage(this, isError ? MessageIcon::Error : MessageIcon::Warning,
                     QString::fromLatin1(kProductName), text);

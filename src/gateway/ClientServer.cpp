@@ -1,0 +1,253 @@
+#include "gateway/ClientServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <limits>
+#include <unistd.h>
+#include <utility>
+
+#include "shell/INI.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("SERVER");
+const QString kDefaultPort = QStringLiteral("3131");
+const QString kDefaultBindAddress = QStringLiteral("127.0.0.1");
+
+// Slot numbers are 16-bit, so the table holds at most entries 0 to 32767.
+constexpr size_t kMaxTableSize = static_cast<size_t>(std::numeric_limits<int16_t>::max()) + 1;
+
+constexpr int kAcceptRetryMs = 1000;
+
+}  // namespace
+
+ClientServer::ClientServer(Hooks hooks, qint64 backlogLimit, QObject* parent)
+    : QObject(parent), m_hooks(std::move(hooks)), m_backlogLimit(backlogLimit)
+{
+    WireListener(new QTcpServer(this));
+}
+
+void ClientServer::WireListener(QTcpServer* listener)
+{
+    m_listener = listener;
+    connect(listener, &QTcpServer::newConnection, this, [this] { AcceptClient(); });
+    connect(listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) { ListenerFailed(); });
+}
+
+void ClientServer::ListenerFailed()
+{
+    // One warning per spell of failures: while the system is out of, say,
+    // file descriptors every retry fails alike, and nobody needs a box each time.
+    if (!m_listenerWarned) {
+        m_listenerWarned = true;
+        ReportSocketError(0, m_listener->errorString());
+    }
+    // Qt stops accepting after a failed accept, but the listener must go on
+    // serving once the cause has passed. The pause keeps retries from spinning.
+    QTimer::singleShot(kAcceptRetryMs, this, [this] { RenewListener(); });
+}
+
+void ClientServer::RenewListener()
+{
+    if (!m_blnListening)
+        return;
+    // Qt's socket engine keeps the first error it meets for good: resumed,
+    // every later "nothing waiting" would read as the old failure. A fresh
+    // engine on the same listening socket starts clean; the socket stays open
+    // throughout through a duplicate descriptor, so waiting connections stay.
+    const int duplicate = ::dup(static_cast<int>(m_listener->socketDescriptor()));
+    auto* fresh = new QTcpServer(this);
+    if (duplicate < 0 || !fresh->setSocketDescriptor(duplicate)) {
+        if (duplicate >= 0)
+            ::close(duplicate);
+        delete fresh;
+        ListenerFailed();  // still short of resources: try again later
+        return;
+    }
+    QTcpServer* old = m_listener;
+    old->disconnect(this);
+    old->close();
+    old->deleteLater();
+    WireListener(fresh);
+}
+
+ClientServer::~ClientServer() = default;
+
+bool ClientServer::StartServer()
+{
+    if (m_blnListening)
+        return true;
+    QString failure;
+    if (!ReadServerPort())
+        failure = QStringLiteral("Overflow");
+    ReadBindAddress();
+    m_intClientState.assign(1, 0);
+    m_sockServer.assign(1, nullptr);
+    m_strClientLine.assign(1, ClientLineBuffer{});
+    if (failure.isEmpty() && !m_listener->listen(m_bindAddress, static_cast<quint16>(m_intServerPort)))
+        failure = m_listener->errorString();
+    if (!failure.isEmpty()) {
+        m_hooks.message(QStringLiteral("An error occurred intialisation the local APRS server. ")
+                            + QStringLiteral("The system error message is '") + failure + QLatin1Char('\''),
+                        true);
+        return false;
+    }
+    m_blnListening = true;
+    return true;
+}
+
+bool ClientServer::ReadServerPort()
+{
+    const auto port = ProfileInt16(IniReadString(m_hooks.iniName(), kSection, QStringLiteral("PORT"), kDefaultPort));
+    if (!port)
+        return false;
+    // A negative number is no port at all: fall back to the default in memory
+    // rather than listen somewhere nobody expects.
+    m_intServerPort = *port >= 0 ? *port : static_cast<int16_t>(kDefaultPort.toInt());
+    return true;
+}
+
+void ClientServer::ReadBindAddress()
+{
+    const QString text =
+        IniReadString(m_hooks.iniName(), kSection, QStringLiteral("BIND_ADDRESS"), kDefaultBindAddress);
+    // An address that does not parse must not widen the exposure: loopback.
+    if (!m_bindAddress.setAddress(text.trimmed()))
+        m_bindAddress = QHostAddress(QHostAddress::LocalHost);
+}
+
+uint16_t ClientServer::boundPort() const
+{
+    return m_listener->isListening() ? m_listener->serverPort() : 0;
+}
+
+qsizetype ClientServer::pendingLineLength(int index) const
+{
+    return index > 0 && static_cast<size_t>(index) < m_strClientLine.size() ? m_strClientLine[index].pending() : 0;
+}
+
+void ClientServer::StopServer()
+{
+    if (!m_blnListening)
+        return;
+    m_blnListening = false;
+    m_listener->close();
+    for (size_t i = 1; i < m_intClientState.size(); ++i)
+        CloseClient(static_cast<int>(i));
+}
+
+void ClientServer::AcceptClient()
+{
+    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+        size_t slot = 1;
+        while (slot < m_intClientState.size() && m_intClientState[slot] == -1)
+            ++slot;
+        if (slot == m_intClientState.size()) {
+            if (slot == kMaxTableSize) {  // every slot number in use: refuse
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            m_intClientState.push_back(0);
+            m_sockServer.push_back(nullptr);
+            m_strClientLine.emplace_back();
+        }
+        const int index = static_cast<int>(slot);
+        m_listenerWarned = false;
+        m_intClientState[slot] = -1;
+        m_sockServer[slot] = socket;
+        m_strClientLine[slot] = ClientLineBuffer{};
+
+        // A slot number outlives its socket; each handler checks that the slot
+        // still holds this very socket before acting.
+        connect(socket, &QTcpSocket::readyRead, this, [this, index, socket] {
+            if (HoldsSocket(index, socket))
+                ReadClient(index);
+        });
+        // Lines that arrived whole just before the end still go out.
+        connect(socket, &QTcpSocket::disconnected, this, [this, index, socket] {
+            if (HoldsSocket(index, socket))
+                ReadClient(index);
+            if (HoldsSocket(index, socket))
+                CloseClient(index);
+        });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, index, socket](QAbstractSocket::SocketError) {
+            if (HoldsSocket(index, socket))
+                ReadClient(index);
+            if (HoldsSocket(index, socket))
+                ReportSocketError(index, socket->errorString());
+        });
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            ReportSocketError(index, socket->errorString());
+    }
+}
+
+bool ClientServer::HoldsSocket(int index, const QTcpSocket* socket) const
+{
+    return index > 0 && static_cast<size_t>(index) < m_sockServer.size() && m_sockServer[index] == socket
+           && m_intClientState[index] == -1;
+}
+
+void ClientServer::ReadClient(int index)
+{
+    if (index <= 0 || static_cast<size_t>(index) >= m_intClientState.size() || m_intClientState[index] != -1)
+        return;
+    QTcpSocket* socket = m_sockServer[index];
+    for (;;) {
+        const QByteArray data = socket->readAll();
+        if (data.isEmpty())
+            return;
+        const QStringList lines = m_strClientLine[index].Take(data);
+        for (const QString& line : lines) {
+            m_hooks.lineIn(line);
+            if (!HoldsSocket(index, socket))
+                return;  // the connection went while the line was handled
+        }
+    }
+}
+
+void ClientServer::CloseClient(int index)
+{
+    if (index <= 0 || static_cast<size_t>(index) >= m_intClientState.size() || m_intClientState[index] != -1)
+        return;
+    QTcpSocket* socket = std::exchange(m_sockServer[index], nullptr);
+    m_intClientState[index] = 0;
+    m_strClientLine[index] = ClientLineBuffer{};
+    // Our handlers go first, so nothing the closing socket still emits can
+    // reach a slot that a later connection reuses.
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void ClientServer::SendToClient(int index, const QByteArray& bytes)
+{
+    QTcpSocket* socket = m_sockServer[index];
+    if (!socket)
+        return;
+    socket->write(bytes);
+    // Hand the bytes to the system now, so what stays behind in our buffer is
+    // what the client has not taken.
+    socket->flush();
+    if (HoldsSocket(index, socket) && socket->bytesToWrite() > m_backlogLimit)
+        CloseClient(index);
+}
+
+void ClientServer::SendToAllClients(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    for (size_t i = 1; i < m_intClientState.size(); ++i) {
+        if (m_intClientState[i] != 0)
+            SendToClient(static_cast<int>(i), bytes);
+    }
+}
+
+void ClientServer::ReportSocketError(int index, const QString& description)
+{
+    if (index != 0) {
+        CloseClient(index);
+        return;
+    }
+    m_hooks.message(QStringLiteral("Server TCP/IP error: '") + description + QStringLiteral("'."), false);
+}

@@ -1,0 +1,71 @@
+// Air to clients: every character the modem decodes is shown, offered to the
+// capture and gathered into the received line; at each carriage return the
+// line is checked and, if it passes, sent to every client.
+#include <QPlainTextEdit>
+
+#include "gateway/ClientServer.h"
+#include "gateway/FrameRules.h"
+#include "gateway/RxWindow.h"
+#include "ui/frmPSK.h"
+
+namespace {
+
+constexpr qsizetype kMaxRxLine = 300;      // no packet on this channel is longer
+constexpr qsizetype kRxWindowLimit = 15000;  // past this the window is cut...
+constexpr qsizetype kRxWindowKeep = 10000;   // ...to its newest characters
+
+}  // namespace
+
+void frmPSK::PskCharReady(int32_t lngAsc)
+{
+    // Codes are 8-bit; anything else is no character of ours.
+    if (lngAsc < 0 || lngAsc > 255 || lngAsc == '\n')
+        return;
+    if (lngAsc == '\b') {
+        RxWindowBackspace(*txtRx);
+        return;
+    }
+    const QChar c(static_cast<char16_t>(lngAsc));
+    AppendRx(QString(c));
+    if (blnAutoCapture)
+        cCapture.ProcessChar(c);
+    if (lngAsc == '\r') {
+        AppendRx(QStringLiteral("\n"));
+        CheckReceivedLine(strRxLine);
+        strRxLine.clear();
+        return;
+    }
+    strRxLine += c;
+    // An over-long line is noise: start afresh with the next character.
+    if (strRxLine.size() > kMaxRxLine)
+        strRxLine.clear();
+}
+
+void frmPSK::AppendRx(const QString& text)
+{
+    if (RxWindowLength(*txtRx) > kRxWindowLimit)
+        RxWindowKeepLast(*txtRx, kRxWindowKeep);
+    RxWindowAppend(*txtRx, text);
+}
+
+void frmPSK::CheckReceivedLine(const QString& line)
+{
+    if (!HasPacketShape(line))
+        return;
+    if (blnCheckCrc() && !FrameCheckVerifies(line))
+        return;
+    const QString packet = StripFrameCheck(line);
+    if (blnOnlyMyMessages && IsMessage(packet) && !IsForThisStation(packet))
+        return;
+    SendToAllClients(packet + QLatin1Char('\r'));
+}
+
+void frmPSK::SendToAllClients(const QString& text)
+{
+    m_server->SendToAllClients(text);
+}
+
+void frmPSK::mnuClear_Click()
+{
+    txtRx->clear();
+}

@@ -1,0 +1,21 @@
+// Client to air: each complete client line, its path already cut away, is
+// filtered, protected and queued, and the queue is offered to the modem at
+// once; a busy channel leaves it for the next tick.
+#include "gateway/FrameRules.h"
+#include "ui/frmPSK.h"
+
+void frmPSK::SendLine(QString strL)
+{
+    if (blnOnlyMyMessages && IsMessage(strL) && !IsFromThisStation(strL))
+        return;
+    // The suffix covers the line as it goes on the air, never the line end.
+    if (blnAddCrc())
+        strL += FrameCheckSuffix(strL);
+    AddToTxQueue(strL + QLatin1Char('\r'));
+    FlushTxQueue();
+}
+
+void frmPSK::AddToTxQueue(const QString& text)
+{
+    strTxQueue += text;
+}

@@ -1,0 +1,62 @@
+// Small tools for driving the gateway over real loopback sockets: a client
+// that gathers what it receives, event-driven waits with a deadline, and a
+// capture of standard error (where message boxes go under offscreen).
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTcpSocket>
+#include <QTest>
+#include <functional>
+
+// Runs the event loop until the condition holds or five seconds pass.
+inline bool WaitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+// A client program connected to the gateway.
+class TestClient {
+public:
+    explicit TestClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+    bool connected() { return WaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }); }
+    void send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+    bool receivedAtLeast(qsizetype count)
+    {
+        return WaitFor([&] { return received.size() >= count; });
+    }
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+// Writes the given [SERVER] lines into a profile file (CR LF line ends).
+inline void WriteServerProfile(const QString& path, const QString& serverLines)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QString text = QStringLiteral("[SERVER]\n") + serverLines;
+        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        f.write(text.toLatin1());
+    }
+}
+
+// Redirects file descriptor 2 into a temporary file while alive.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    QString text() const;  // everything written so far
+
+private:
+    int m_saved = -1;
+    QString m_path;
+};

@@ -1,0 +1,162 @@
+// Air to clients: received characters in the window, received lines checked
+// and passed to every client.
+#include <QAction>
+
+#include "GatewayWindow.h"
+
+namespace {
+
+using InboundTest = GatewayWindowTest;
+
+QString Latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+TEST_F(InboundTest, BackspaceEditsTheWindowButNotTheLine)
+{
+    LoadedWithClient();
+    Receive(QStringLiteral("G>A:ABC\bD\r"));
+    EXPECT_EQ(RxText(), "G>A:ABD\r\n");
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G>A:ABCD\r");
+}
+
+TEST_F(InboundTest, BackspaceAfterACarriageReturnTakesTheWholeBreak)
+{
+    LoadedWithClient();
+    Receive(QStringLiteral("G>A:x\r\b"));
+    EXPECT_EQ(RxText(), "G>A:x");
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G>A:x\r");
+}
+
+TEST_F(InboundTest, LineFeedsFromTheAirAreIgnored)
+{
+    LoadedWithClient();
+    Receive(QStringLiteral("G>A:x\r\nG>A:y\nz\r"));
+    EXPECT_EQ(RxText(), "G>A:x\r\nG>A:yz\r\n");  // one break per carriage return
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G>A:x\rG>A:yz\r");
+}
+
+TEST_F(InboundTest, OtherControlCharactersAreShownAndKept)
+{
+    LoadedWithClient();
+    Receive(Latin1("G>A:\x01\t\x7f\xff\r"));
+    EXPECT_EQ(RxText(), "G>A:\x01\t\x7f\xc3\xbf\r\n");  // UTF-8 of the window text
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G>A:\x01\t\x7f\xff\r");
+}
+
+TEST_F(InboundTest, CodesOutside8BitsAreIgnored)
+{
+    frmPSK& w = LoadedWithClient();
+    Receive(QStringLiteral("G>A:a"));
+    for (int32_t code : {256, -1, 0x1F600, 0x10D})  // 0x10D would wrap to a carriage return
+        w.PskCharReady(code);
+    Receive(QStringLiteral("b\r"));
+    EXPECT_EQ(RxText(), "G>A:ab\r\n");
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G>A:ab\r");
+}
+
+TEST_F(InboundTest, LineLongerThan300CharactersStartsAfresh)
+{
+    LoadedWithClient();
+    const QString packet = QStringLiteral("G4ABC>APRS:");
+    const struct {
+        const char* name;
+        QString line;
+        QString handedOn;
+    } cases[] = {
+        {"300 characters pass whole", packet + QString(289, QLatin1Char('x')), packet + QString(289, QLatin1Char('x'))},
+        {"350 characters: the last 49 remain", QString(301, QLatin1Char('y')) + packet + QString(38, QLatin1Char('z')),
+         packet + QString(38, QLatin1Char('z'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receive(c.line + QLatin1Char('\r'));
+        EXPECT_EQ(ClientGetsBeforeEnd(), (c.handedOn + QLatin1Char('\r')).toLatin1());
+    }
+}
+
+TEST_F(InboundTest, WindowOver15000CharactersIsCutTo10000BeforeTheNextCharacter)
+{
+    frmPSK& w = MakeWindow();
+    const struct {
+        int before;
+        qsizetype after;
+    } cases[] = {{15000, 15001}, {15001, 10001}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        w.txtRx->setPlainText(QString(c.before - 1, QLatin1Char('a')) + QLatin1Char('m'));
+        Receive(QStringLiteral("b"));
+        EXPECT_EQ(RxWindowLength(*w.txtRx), c.after);
+        EXPECT_TRUE(RxWindowText(*w.txtRx).endsWith(QStringLiteral("amb")));
+    }
+}
+
+TEST_F(InboundTest, FrameCheckSuffixIsVerifiedWhenAskedAndAlwaysStripped)
+{
+    frmPSK& w = LoadedWithClient();
+    const struct {
+        QString line;
+        const char* checkOff;  // what clients get
+        const char* checkOn;
+    } cases[] = {
+        {QStringLiteral("G4XYZ>APRS:>hi^BEF2"), "G4XYZ>APRS:>hi\r", "G4XYZ>APRS:>hi\r"},
+        {QStringLiteral("G4XYZ>APRS:>hi^bef2"), "G4XYZ>APRS:>hi\r", ""},
+        {QStringLiteral("G4XYZ>APRS:>hi^0A1F"), "G4XYZ>APRS:>hi\r", ""},
+        {QStringLiteral("G4ABC>APRS:hello^zz99"), "G4ABC>APRS:hello\r", ""},
+        {QStringLiteral("G4XYZ>APRS:>plain"), "G4XYZ>APRS:>plain\r", ""},
+        {QStringLiteral("no shape^0000"), "", ""},
+        {QStringLiteral("^0000"), "", ""},
+    };
+    for (bool check : {false, true}) {
+        w.setBlnCheckCrc(check);
+        for (const auto& c : cases) {
+            SCOPED_TRACE((c.line + (check ? QStringLiteral(" checked") : QStringLiteral(" unchecked"))).toStdString());
+            Receive(c.line + QLatin1Char('\r'));
+            EXPECT_EQ(ClientGetsBeforeEnd(), check ? c.checkOn : c.checkOff);
+        }
+    }
+}
+
+TEST_F(InboundTest, OnlyMyMessagesPassesMessagesAddressedToThisStation)
+{
+    frmPSK& w = LoadedWithClient();
+    w.setStrCallsign(QStringLiteral("G4ABC-1"));
+    const struct {
+        const char* line;
+        bool passesWhenOn;
+    } cases[] = {
+        {"G4XYZ>APRS::G4ABC-7  :to us", true},
+        {"G4XYZ>APRS::G4ABCD   :to a longer call", true},
+        {"G4ABC-9>APRS::G4XYZ-5  :from us", false},
+        {"G4XYZ>APRS::G4QQQ    :elsewhere", false},
+        {"G4XYZ>APRS:>status", true},
+    };
+    for (bool only : {false, true}) {
+        w.blnOnlyMyMessages = only;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (only ? " on" : " off"));
+            Receive(Latin1(c.line) + QLatin1Char('\r'));
+            const QByteArray expected = !only || c.passesWhenOn ? QByteArray(c.line) + "\r" : QByteArray();
+            EXPECT_EQ(ClientGetsBeforeEnd(), expected);
+        }
+    }
+    // The filter looks at the line after its suffix has gone.
+    w.blnOnlyMyMessages = true;
+    const QString toUs = QStringLiteral("G4XYZ>APRS::G4ABC :x");
+    Receive(toUs + FrameCheckSuffix(toUs) + QLatin1Char('\r'));
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G4XYZ>APRS::G4ABC :x\r");
+}
+
+TEST_F(InboundTest, ClearEmptiesTheWindowButKeepsTheLine)
+{
+    frmPSK& w = LoadedWithClient();
+    Receive(QStringLiteral("G>A:ab"));
+    w.mnuClear->trigger();
+    EXPECT_EQ(RxText(), "");
+    Receive(QStringLiteral("c\r"));
+    EXPECT_EQ(RxText(), "c\r\n");
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G>A:abc\r");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Client to air: client lines trimmed, filtered, protected and queued.
+#include <QAction>
+
+#include "GatewayWindow.h"
+
+namespace {
+
+class OutboundTest : public GatewayWindowTest {
+protected:
+    // A signal was heard this tick: the channel is busy, so what is queued
+    // stays in the queue for the test to read.
+    void HoldChannelBusy(frmPSK& w)
+    {
+        w.blnUseDcd = true;
+        w.lngLastSignalTick = w.lngTick;
+    }
+};
+
+TEST_F(OutboundTest, LinesInOneSegmentAreQueuedInOrderEachWithItsOwnSuffix)
+{
+    frmPSK& w = LoadedWithClient();
+    HoldChannelBusy(w);
+    w.setBlnAddCrc(true);
+    client->send("G4ABC>APRS,WIDE2-2,qAR:one\r\nno packet shape\rG4ABC>APRS*:two\r");
+    ASSERT_TRUE(WaitFor([&] { return w.strTxQueue.count(QLatin1Char('\r')) == 2; }));
+    // Reference digits from an independent CRC-32 of the trimmed lines.
+    EXPECT_EQ(w.strTxQueue.toStdString(), "G4ABC>APRS:one^2F18\rG4ABC>APRS:two^238F\r");
+    // Nothing goes back to any client.
+    EXPECT_EQ(ClientGetsBeforeEnd(), "");
+}
+
+TEST_F(OutboundTest, QueuedLineEndsInACarriageReturnAlone)
+{
+    frmPSK& w = MakeWindow();
+    HoldChannelBusy(w);
+    w.setBlnAddCrc(false);
+    w.SendLine(QStringLiteral("G4ABC>APRS:"));
+    w.SendLine(QStringLiteral("G4ABC>APRS:test"));
+    EXPECT_EQ(w.strTxQueue.toStdString(), "G4ABC>APRS:\rG4ABC>APRS:test\r");
+}
+
+TEST_F(OutboundTest, OnlyMyMessagesLetsOnlyThisStationsMessagesOut)
+{
+    frmPSK& w = MakeWindow();
+    HoldChannelBusy(w);
+    w.setBlnAddCrc(false);
+    w.setStrCallsign(QStringLiteral("G4ABC-1"));
+    const struct {
+        const char* line;
+        bool queuedWhenOn;
+    } cases[] = {
+        {"G4ABC-9>APRS::G4XYZ-5  :from us", true},
+        {"G4ABC>APRS::G4XYZ-5  :from us without SSID", true},
+        {"G4XYZ>APRS::G4ABC-1  :from another", false},
+        {"G4XYZ>APRS:!5100.00N/00010.00W-position of another", true},
+        {"G4XYZ>APRS:>status of another", true},
+    };
+    for (bool only : {false, true}) {
+        w.blnOnlyMyMessages = only;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (only ? " on" : " off"));
+            w.strTxQueue.clear();
+            w.SendLine(QString::fromLatin1(c.line));
+            EXPECT_EQ(w.strTxQueue.toStdString(), !only || c.queuedWhenOn ? std::string(c.line) + "\r" : "");
+        }
+    }
+}
+
+TEST_F(OutboundTest, OnlyMyMessagesMenuTogglesSavesAndTicks)
+{
+    frmPSK& w = MakeWindow();
+    ASSERT_FALSE(w.blnOnlyMyMessages);
+    for (bool expected : {true, false}) {
+        w.mnuOnlyMyMessages->trigger();
+        EXPECT_EQ(w.blnOnlyMyMessages, expected);
+        EXPECT_EQ(w.mnuOnlyMyMessages->isChecked(), expected);
+        EXPECT_TRUE(ReadProfile().contains(expected ? QStringLiteral("ONLY_MY_MESSAGES=TRUE")
+                                                    : QStringLiteral("ONLY_MY_MESSAGES=FALSE")));
+    }
+}
+
+}  // namespace
