@@ -154,6 +154,7 @@ void ClientServer::AcceptClient()
             m_strClientLine.emplace_back();
         }
         const int index = static_cast<int>(slot);
+        socket->setParent(this);  // the slot owns it, not whichever listener accepted it
         m_listenerWarned = false;
         m_intClientState[slot] = -1;
         m_sockServer[slot] = socket;

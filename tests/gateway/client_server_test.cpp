@@ -304,7 +304,9 @@ TEST_F(ClientServerTest, ListenerFailureWarnsOnceAndTheListenerKeepsServing)
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(client, 0);
 
-    // Run the process out of descriptors, so the server's accept fails.
+    // Run the process out of descriptors, so the server's accept fails. (It
+    // has to be the listener's first accept: Qt's engine keeps the first
+    // "nothing waiting" status it meets, and reports no accept failure after it.)
     int highest = 0;
     for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
         highest = std::max(highest, name.toInt());
