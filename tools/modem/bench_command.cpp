@@ -414,13 +414,13 @@ int runBench(const std::vector<std::string>& args)
     runAll(runs, kThreads);
     findCrossings(sweeps, runs, full.reference.size());
 
-    std::printf("Sonvale modem benchmark%s: %zu-character English text per point (%s), fixed seeds,\n"
-                "carrier %d Hz, AFC limit %d Hz, squelch off. SNR = signal power / noise power in 3000 Hz,\n"
-                "noise white over 0..4000 Hz. CER = edit distance / text length, in %%, counting whatever\n"
-                "the receiver prints in the %.1f s of noise before and after the signal.\n\n",
-                quick ? " (quick subset)" : "", full.reference.size(),
-                quick ? "once" : "twice, with different noise, in the on-frequency and ideal columns",
-                kBenchCarrierHz, kBenchAfcLimitHz, kBenchLeadSeconds);
+    std::printf("Sonvale modem benchmark%s: a %zu-character English text per point, fixed seeds,\n"
+                "carrier %d Hz, AFC limit %d Hz, squelch off.%s\n"
+                "SNR = signal power / noise power in 3000 Hz, noise white over 0..4000 Hz.\n"
+                "CER = edit distance / text length, in %%, counting whatever the receiver prints\n"
+                "in the %.1f s of noise before and after the signal.\n\n",
+                quick ? " (quick subset)" : "", full.reference.size(), kBenchCarrierHz, kBenchAfcLimitHz,
+                quick ? "" : " The on-frequency and ideal columns send it twice.", kBenchLeadSeconds);
     printSweeps(sweeps, runs);
     const auto fadingScore = printFading(fading, runs);
     const auto interferenceScore = printInterference(interference, runs);
