@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -35,7 +36,7 @@ SyntheticModem::SyntheticModem()
         }
         // A locked BPSK receiver: points near 0 and 180 degrees with some scatter.
         for (std::size_t k = 0; k < 8; ++k) {
-            const double phase = (k % 2 ? M_PI : 0.0) + scatter(random);
+            const double phase = (k % 2 ? std::numbers::pi : 0.0) + scatter(random);
             const double length = 850.0 + 100.0 * scatter(random);
             m_vectors[n][2 * k] = static_cast<int32_t>(length * std::cos(phase));
             m_vectors[n][2 * k + 1] = static_cast<int32_t>(length * std::sin(phase));

@@ -3,6 +3,7 @@
 // bar; also the overload warning and the TX = RX follow.
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
