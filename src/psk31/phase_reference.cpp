@@ -6,9 +6,8 @@
 namespace psk31 {
 
 PhaseReference::PhaseReference() {
-    for (int i = 0; i < kWindow; ++i)
-        weights_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 1) / (kWindow + 1)));
-    reset();
+    order_ = 0;
+    setOrder(2);
 }
 
 void PhaseReference::reset() {
@@ -19,18 +18,22 @@ void PhaseReference::reset() {
     draining_ = 0;
     phase_ = 0;
     turn_ = 0;
+    settling_ = 0;
     coherence_ = 0;
     snrDb_ = -20;
-    amplitude_ = meanSquare_ = quadrature_ = 0;
+    amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
     averaged_ = 0;
     started_ = false;
 }
 
 void PhaseReference::setOrder(int m) {
-    if (m != order_) {
-        order_ = m;
-        reset();
-    }
+    if (m == order_) return;
+    order_ = m;
+    half_ = m == 4 ? kHalfWindowQpsk : kHalfWindowBpsk;
+    window_ = 2 * half_ + 1;
+    for (int i = 0; i < window_; ++i)
+        weights_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 1) / (window_ + 1)));
+    reset();
 }
 
 // y^M scaled back to |y|: the modulation is gone and strong samples weigh more.
@@ -46,43 +49,58 @@ cf PhaseReference::modulationFree(cf y) const {
 bool PhaseReference::process(cf y, cf& z, float& noise) {
     samples_[head_] = y;
     powered_[head_] = modulationFree(y);
-    head_ = (head_ + 1) % kWindow;
-    if (count_ < kWindow) ++count_;
-    if (count_ <= kHalfWindow) return false;
+    head_ = (head_ + 1) % window_;
+    if (count_ < window_) ++count_;
+    if (count_ <= half_) return false;
     return emit(z, noise);
 }
 
 bool PhaseReference::drain(cf& z, float& noise) {
-    if (count_ <= 0 || draining_ >= kHalfWindow) return false;
+    if (count_ <= 0 || draining_ >= half_) return false;
     ++draining_;
     samples_[head_] = cf(0, 0);
     powered_[head_] = cf(0, 0);
-    head_ = (head_ + 1) % kWindow;
+    head_ = (head_ + 1) % window_;
     return emit(z, noise);
 }
 
 bool PhaseReference::emit(cf& z, float& noise) {
-    // The sample kHalfWindow back from the newest sits in the window's centre.
-    const int centre = (head_ + kHalfWindow) % kWindow;
+    // The sample half_ back from the newest sits in the window's centre.
+    const int centre = (head_ + half_) % window_;
     const cf y = samples_[centre];
+    float windowPower = 0;
+    for (int i = 0; i < window_; ++i) windowPower += std::norm(samples_[i]);
+    windowPower /= static_cast<float>(window_);
     if (!started_) {
         // Leading silence and the first, half-built symbol of a ramp-up look
         // like symbols of their own; a signal starts where the power does.
-        float mean = 0;
-        for (const cf& s : samples_) mean += std::norm(s);
-        mean /= kWindow;
-        if (std::norm(y) < 0.1f * mean || mean <= 0) return false;
+        if (std::norm(y) < 0.1f * windowPower || windowPower <= 0) return false;
         started_ = true;
     }
+    // A signal coming up out of noise: the running means would take 32
+    // symbols to forget the noise; start them afresh.
+    if (averaged_ >= 8 && windowPower > 3.0f * meanSquare_) averaged_ = 0;
     if (!coherent_) {
-        // Sum over the window with the residual rotation taken out, so a
-        // carrier a little off frequency still adds up in phase.
+        // BPSK31: the residual turn per symbol of the squared samples, from
+        // successive samples across the window (independent of the phase
+        // estimate below, so noise cannot make it feed on itself).
+        const float limit = static_cast<float>(order_ * 2 * kPi * 1.5 / kSymbolRate);
+        if (order_ == 2) {
+            cf pairs(0, 0);
+            for (int i = 1; i < window_; ++i)
+                pairs += weights_[i] * powered_[(head_ + i) % window_] *
+                         std::conj(powered_[(head_ + i - 1) % window_]);
+            if (std::norm(pairs) > 0)
+                turn_ += (std::clamp(std::arg(pairs), -limit, limit) - turn_) * (1.0f / 16.0f);
+        }
+        // Sum over the window with that turn taken out, so a carrier a little
+        // off frequency still adds up in phase.
         cf sum(0, 0);
         float total = 0;
         const cf back = std::polar(1.0f, -turn_);
-        cf rot = std::polar(1.0f, turn_ * kHalfWindow);
-        for (int i = 0; i < kWindow; ++i) {
-            const cf& p = powered_[(head_ + i) % kWindow];
+        cf rot = std::polar(1.0f, turn_ * half_);
+        for (int i = 0; i < window_; ++i) {
+            const cf& p = powered_[(head_ + i) % window_];
             sum += weights_[i] * p * rot;
             total += weights_[i] * std::abs(p);
             rot *= back;
@@ -94,8 +112,17 @@ bool PhaseReference::emit(cf& z, float& noise) {
             const float step = static_cast<float>(2 * kPi / order_);
             float candidate = std::arg(sum) / order_;
             candidate += step * std::round((phase_ - candidate) / step);
-            // The turn per symbol of the M-th power, smoothed.
-            turn_ += (order_ * (candidate - phase_) - turn_) * (1.0f / 16.0f);
+            // QPSK31: fourth powers pair by pair are too noisy; follow how the
+            // phase estimate itself moves on, as far as the window holds
+            // together (else a burst of noise would walk it, and the AFC with it).
+            if (order_ == 4) {
+                // Just after the AFC jumped the turn is unknown: learn it fast.
+                const float weight = settling_ > 0 ? 1.0f / 8.0f
+                                                   : std::max(coherence_ * coherence_, 0.1f) * (1.0f / 16.0f);
+                if (settling_ > 0) --settling_;
+                turn_ += (order_ * (candidate - phase_) - turn_) * weight;
+                turn_ = std::clamp(turn_, -limit, limit);
+            }
             phase_ = candidate;
             if (std::abs(phase_) > 1000.0f) phase_ = std::remainder(phase_, step * 1.0f);
         }
@@ -112,14 +139,19 @@ bool PhaseReference::emit(cf& z, float& noise) {
     amplitude_ += (p.real() - amplitude_) * rate;   // running mean of A^M
     meanSquare_ += (power - meanSquare_) * rate;
     quadrature_ += (turned.imag() * turned.imag() - quadrature_) * rate;
+    fourth_ += (power * power - fourth_) * rate;
 
     const float a2 =
         std::max(order_ == 4 ? std::sqrt(std::max(amplitude_, 0.0f)) : amplitude_, 1e-20f);
     float noiseVar;
-    if (order_ == 2)
-        noiseVar = quadrature_;
-    else
-        noiseVar = 0.5f * (meanSquare_ - a2 * (1 + 2 * kIsi * kIsi));
+    if (order_ == 2) {
+        noiseVar = quadrature_;   // all the signal lies on the carrier's axis
+    } else {
+        // QPSK31 fills both axes: the second and fourth moments of a constant
+        // envelope in Gaussian noise give the signal power without any phase.
+        const float s2 = std::sqrt(std::max(2 * meanSquare_ * meanSquare_ - fourth_, 0.0f));
+        noiseVar = 0.5f * (meanSquare_ - s2);
+    }
     snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(noiseVar, 1e-6f * a2)));
     // Never trust the fit beyond about 10 dB: timing and filter mismatch stay.
     noiseVar = std::max(noiseVar, 0.05f * a2);

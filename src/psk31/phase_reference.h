@@ -18,8 +18,12 @@ namespace psk31 {
 
 class PhaseReference {
 public:
-    static constexpr int kHalfWindow = 10;     // symbols each side
-    static constexpr int kWindow = 2 * kHalfWindow + 1;
+    // Symbols each side of the centre: QPSK31's fourth power is noisier and
+    // needs the longer window.
+    static constexpr int kHalfWindowBpsk = 10;
+    static constexpr int kHalfWindowQpsk = 16;
+    static constexpr int kMaxHalfWindow = kHalfWindowQpsk;
+    static constexpr int kMaxWindow = 2 * kMaxHalfWindow + 1;
 
     PhaseReference();
     void reset();
@@ -32,19 +36,23 @@ public:
     // sample kHalfWindow symbols back.
     bool process(cf y, cf& z, float& noise);
     // Releases the delayed samples at the end of a signal, one per call
-    // (call it kHalfWindow times; false for one that is not ready).
+    // (call it halfWindow() times; false for one that is not ready).
     bool drain(cf& z, float& noise);
 
 
     // The carrier's residual turn per symbol (radians), as the reference sees it.
     float residualTurn() const { return turn_ / order_; }
-    void forgetTurn() { turn_ = 0; }
+    void forgetTurn() {
+        turn_ = 0;
+        settling_ = 64;
+    }
     // How well the window's modulation-free phasors agree: near 1 on a clean
     // steady carrier, near 0 on noise.
     float coherence() const { return coherence_; }
     // Symbol energy over noise density (dB) from the spread about the
     // carrier phase, averaged over about 32 symbols.
     float snrDb() const { return snrDb_; }
+    int halfWindow() const { return half_; }
 
 private:
     bool emit(cf& z, float& noise);
@@ -52,14 +60,18 @@ private:
 
     int order_ = 2;
     bool coherent_ = false;
-    std::array<cf, kWindow> samples_{};
-    std::array<cf, kWindow> powered_{};
-    std::array<float, kWindow> weights_{};
-    int count_ = 0;          // samples held, up to kWindow
+    std::array<cf, kMaxWindow> samples_{};
+    std::array<cf, kMaxWindow> powered_{};
+    std::array<float, kMaxWindow> weights_{};
+    int half_ = kHalfWindowBpsk;
+    int window_ = 2 * kHalfWindowBpsk + 1;
+    float fourth_ = 0;    // running mean of |z|^4
+    int count_ = 0;          // samples held, up to window_
     int head_ = 0;           // where the next sample goes
     int draining_ = 0;
     float phase_ = 0;
     float turn_ = 0;      // of the M-th power, radians a symbol
+    int settling_ = 0;    // symbols of fast turn learning left after a jump
     float coherence_ = 0;
     float snrDb_ = -20;
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;

@@ -10,13 +10,15 @@ constexpr float kSearchProminence = 10.0f;   // line over median spectrum to jum
 constexpr double kJumpHz = 2.5;              // closer than this the loop pulls in itself
 constexpr double kSameLineHz = 1.0;          // successive estimates agreeing
 constexpr int kAgreeingEstimates = 2;        // about 0.5 s
-constexpr float kLockedCoherence = 0.4f;     // phase reference coherence of a held signal
-constexpr float kLockedCoherenceQpsk = 0.32f;
+constexpr float kLockedQuality = 0.08f;      // slow quality of a held signal (about -16 dB SNR)
+constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
+constexpr int kVerifySymbols = 96;           // 3 s to show a jump found a signal
+constexpr int kRejectSymbols = 320;          // a rejected line is left alone 10 s
 
 }  // namespace
 
 void Receiver::SquelchGate::onCharacter(int code) {
-    const int q = owner->flushing_ ? owner->recentBestQuality() : owner->releasedQuality();
+    const int q = owner->releasedQuality();
     // Even with the squelch open, a stretch with no signal at all (quality 0:
     // under about -18 dB SNR) prints nothing; the decoder would only
     // make up characters out of noise.
@@ -40,8 +42,8 @@ void Receiver::reset() {
     afcRate_ = 0;
     agreeing_ = 0;
     lastLine_ = 1e9;
-    lock_ = 0;
-    lockCount_ = 0;
+    verifying_ = rejecting_ = 0;
+    coherenceSlow_ = 0;
     qualityFast_ = qualitySlow_ = 0;
     qualityAt_.fill(0);
     symbolCount_ = 0;
@@ -51,7 +53,6 @@ void Receiver::reset() {
     signalPower_ = 0;
     quietSymbols_ = 0;
     flushed_ = false;
-    flushing_ = false;
     downconverter_.setFrequency(setFrequency_);
 }
 
@@ -85,16 +86,15 @@ int Receiver::quality() const {
     return std::clamp(static_cast<int>(std::lround(100.0f * q)), 0, 100);
 }
 
+// A character leaves the decoder about kReleaseDelay symbols after its own
+// symbols. The quality lags the signal by up to a second (it averages), so
+// a character is judged by the best quality from its own symbols to a
+// second after them: the settling at the start of a signal costs nothing.
 int Receiver::releasedQuality() const {
-    if (symbolCount_ < kReleaseDelay) return qualityAt_[0];
-    return qualityAt_[(symbolCount_ - kReleaseDelay) % kQualityHistory];
-}
-
-int Receiver::recentBestQuality() const {
     int best = 0;
-    const int64_t span = std::min<int64_t>(symbolCount_, kReleaseDelay);
-    for (int64_t i = 0; i < span; ++i)
-        best = std::max<int>(best, qualityAt_[(symbolCount_ - 1 - i) % kQualityHistory]);
+    for (int64_t back = kReleaseDelay - kQualityLag; back <= kReleaseDelay + 8; ++back)
+        if (back >= 1 && back <= symbolCount_)
+            best = std::max<int>(best, qualityAt_[(symbolCount_ - back) % kQualityHistory]);
     return best;
 }
 
@@ -121,32 +121,55 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
 // times; a locked loop sits on the line and never jumps.
 void Receiver::considerJump() {
     const double line = search_.offset();
-    if (search_.prominence() < kSearchProminence) {
+    if (search_.prominence() < kSearchProminence || verifying_ > 0) {
         agreeing_ = 0;
         return;
     }
     agreeing_ = std::abs(line - lastLine_) < kSameLineHz ? agreeing_ + 1 : 1;
     lastLine_ = line;
     // A receiver that holds a signal stays on it, whatever else is near.
-    // (Noise alone gives about 0.28; QPSK31's fourth power sits lower than
-    // BPSK31's square at the same SNR.)
-    if (lock_ > (decoder_.mode() == Mode::Bpsk ? kLockedCoherence : kLockedCoherenceQpsk)) return;
+    if (locked()) return;
     if (agreeing_ < kAgreeingEstimates || std::abs(line - afcOffset_) < kJumpHz) return;
-    retune(std::clamp(line, -afcLimit_, afcLimit_));
+    if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return;
+    preJumpOffset_ = afcOffset_;
+    preJumpLock_ = qualitySlow_;
+    verifying_ = kVerifySymbols;
+    jumpTo(std::clamp(line, -afcLimit_, afcLimit_));
+}
+
+// Holding a signal: its quality says so, and for QPSK31 (whose phase-free
+// quality measure is fooled by a carrier sliding past off frequency) the
+// phase reference must also hold together.
+bool Receiver::locked() const {
+    if (qualitySlow_ <= kLockedQuality) return false;
+    return decoder_.mode() == Mode::Bpsk || coherenceSlow_ > kLockedCoherenceQpsk;
+}
+
+void Receiver::jumpTo(double offset) {
+    retune(offset);
     afcRate_ = 0;
     decoder_.carrierJumped();
     agreeing_ = 0;
     // What the search has averaged was taken at the old tuning: start over,
     // which also gives the loop a second to settle before any further jump.
     search_.reset();
-    lockCount_ = 0;
+}
+
+// A few seconds after a jump: if the phase reference holds together no
+// better than before, the line was not a signal for us (a neighbour's
+// modulation, QPSK31's own squared spectrum): go back, and leave that line
+// alone for a while.
+void Receiver::verifyJump() {
+    if (verifying_ <= 0 || --verifying_ > 0) return;
+    if (locked() && qualitySlow_ > preJumpLock_ + 0.03f) return;
+    rejectedLine_ = afcOffset_;
+    rejecting_ = kRejectSymbols;
+    jumpTo(preJumpOffset_);
 }
 
 void Receiver::flush(CharacterSink& sink) {
     gate_.out = &sink;
-    flushing_ = true;
     decoder_.flush(gate_);
-    flushing_ = false;
 }
 
 // A frequency-locked loop: the carrier phase reference measures the
@@ -159,9 +182,13 @@ void Receiver::trackFrequency() {
     const double trust = std::clamp((decoder_.coherence() - 0.1) / 0.4, 0.0, 1.0);
     const double errorHz = decoder_.residualHz() * trust;
     // QPSK31's fourth-power reference is noisier: a narrower loop.
+    // Right after a jump both pull in at BPSK31's pace.
+    const bool wide = decoder_.mode() == Mode::Bpsk || verifying_ > 0;
     const bool bpsk = decoder_.mode() == Mode::Bpsk;
-    const double k1 = bpsk ? 0.03 : 0.01, k2 = bpsk ? 0.0004 : 0.00005;
-    afcRate_ = std::clamp((afcRate_ + k2 * errorHz) * (1.0 - 0.002), -0.05, 0.05);
+    const double k1 = wide ? 0.03 : 0.01, k2 = wide ? 0.0004 : 0.00005;
+    // The rate term covers 60 Hz/min (BPSK31) and 20 Hz/min (QPSK31) with room.
+    const double maxRate = bpsk ? 0.05 : 0.02;
+    afcRate_ = std::clamp((afcRate_ + k2 * errorHz) * (1.0 - 0.002), -maxRate, maxRate);
     retune(std::clamp(afcOffset_ + k1 * errorHz + afcRate_, -afcLimit_, afcLimit_));
 }
 
@@ -201,8 +228,9 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
         quietSymbols_ = 0;
     }
     decoder_.process(y, gate_);
-    lockCount_ = std::min(lockCount_ + 1, 32);
-    lock_ += (decoder_.coherence() - lock_) / static_cast<float>(lockCount_);
+    coherenceSlow_ += (decoder_.coherence() - coherenceSlow_) * (1.0f / 32.0f);
+    if (rejecting_ > 0) --rejecting_;
+    verifyJump();
     trackFrequency();
 }
 

@@ -48,7 +48,7 @@ public:
     bool takeImd(int& db) { return imd_.take(db); }
     Mode mode() const { return decoder_.mode(); }
     float symbolTiming() const { return sync_.timing(); }
-    float lock() const { return lock_; }
+    float lock() const { return qualitySlow_; }
 
 private:
     class SquelchGate : public CharacterSink {
@@ -59,9 +59,11 @@ private:
     };
     void onSymbol(cf y, CharacterSink& sink);
     int releasedQuality() const;
-    int recentBestQuality() const;
     void retune(double offset);
     void considerJump();
+    void jumpTo(double offset);
+    void verifyJump();
+    bool locked() const;
     void trackFrequency();
 
     Downconverter downconverter_;
@@ -76,20 +78,22 @@ private:
     double afcOffset_ = 0.0;
     double afcRate_ = 0.0;
     int agreeing_ = 0;
-    float lock_ = 0;     // slow mean of the phase reference's coherence
-    int lockCount_ = 0;
+    int verifying_ = 0;       // symbols until a jump is judged
+    int rejecting_ = 0;       // symbols until a rejected line may be tried again
+    double preJumpOffset_ = 0, rejectedLine_ = 0;
+    float preJumpLock_ = 0;
+    float coherenceSlow_ = 0;
     double lastLine_ = 1e9;
 
     float qualityFast_ = 0, qualitySlow_ = 0;
     int squelchLevel_ = 0;
     int squelchSpeed_ = 0;
-    // Quality when each recent symbol arrived: a character leaves the decoder
-    // about kReleaseDelay symbols after its own, and is judged by then.
+    // Quality when each recent symbol arrived (see releasedQuality()).
     static constexpr int kQualityHistory = 128;
-    static constexpr int kReleaseDelay = PhaseReference::kHalfWindow + BpskTrellis::kDepth;
+    static constexpr int kReleaseDelay = PhaseReference::kMaxHalfWindow + BpskTrellis::kDepth;
+    static constexpr int kQualityLag = 32;
     std::array<uint8_t, kQualityHistory> qualityAt_{};
     int64_t symbolCount_ = 0;
-    bool flushing_ = false;
 
     cf lastSymbol_{0, 0};
     bool flushed_ = false;

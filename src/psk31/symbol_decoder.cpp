@@ -43,7 +43,7 @@ void SymbolDecoder::process(cf y, CharacterSink& sink) {
 void SymbolDecoder::flush(CharacterSink& sink) {
     cf z;
     float noise;
-    for (int i = 0; i < PhaseReference::kHalfWindow; ++i)
+    for (int i = 0; i < reference_.halfWindow(); ++i)
         if (reference_.drain(z, noise)) decode(z, noise, sink);
     // One neutral sample lets the trellis score the last real one.
     decode(cf(0, 0), 1.0f, sink);

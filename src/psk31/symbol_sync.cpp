@@ -25,6 +25,7 @@ void SymbolSync::reset() {
     next_ = kBasebandPerSymbol;
     timing_ = 0;
     symbols_ = 0;
+    fastPower_ = slowPower_ = 0;
     last_ = previous_ = cf(0, 0);
 }
 
@@ -40,7 +41,7 @@ bool SymbolSync::process(cf x, cf& symbol) {
     previous_ = last_;
     last_ = cf(re, im);
     const int slot = static_cast<int>(n_ % kBasebandPerSymbol);
-    power_[slot] += (std::norm(last_) - power_[slot]) * (1.0f / 32.0f);
+    power_[slot] += (std::norm(last_) - power_[slot]) * (symbols_ < 16 ? 0.125f : 1.0f / 32.0f);
     ++n_;
 
     const double now = static_cast<double>(n_ - 1);
@@ -59,6 +60,14 @@ bool SymbolSync::process(cf x, cf& symbol) {
     double err = peak - std::fmod(target, kBasebandPerSymbol);
     if (err > kBasebandPerSymbol / 2) err -= kBasebandPerSymbol;
     if (err < -kBasebandPerSymbol / 2) err += kBasebandPerSymbol;
+    // A signal coming up out of noise or silence: learn its timing afresh.
+    const float p = std::norm(symbol);
+    fastPower_ += (p - fastPower_) * 0.25f;
+    slowPower_ += (p - slowPower_) * (1.0f / 64.0f);
+    if (symbols_ >= 32 && fastPower_ > 3.0f * slowPower_) {
+        symbols_ = 0;
+        slowPower_ = fastPower_;
+    }
     // Settle at once on a new signal; after that move at most a sample a symbol.
     const double reach = symbols_ < 8 ? kBasebandPerSymbol / 2.0 : 1.0;
     next_ = target + std::clamp(err, -reach, reach);

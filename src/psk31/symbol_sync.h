@@ -38,6 +38,7 @@ private:
     double next_ = kBasebandPerSymbol;
     float timing_ = 0;
     int symbols_ = 0;
+    float fastPower_ = 0, slowPower_ = 0;
     cf last_{0, 0}, previous_{0, 0};
 };
 
