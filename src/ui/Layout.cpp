@@ -101,6 +101,9 @@ void frmPSK::BuildControls()
 {
     auto* client = new QWidget(this);
     setCentralWidget(client);
+    // The design's dialog font; Linux substitutes a sans-serif face of that size.
+    client->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8, false, QFont::SansSerif));
+    menuBar()->setFont(client->font());
     const QFont fixedsys = DesignFont(QStringLiteral("Fixedsys"), 9, false, QFont::Monospace);
 
     // ---- top area ----
@@ -166,6 +169,7 @@ void frmPSK::BuildControls()
     linFreq->setLine(100, 0, picWFall->interiorHeight());
 
     labImdCapn = MakeLabel(picFrame, tr("IMD"), QRect(540, 8, 20, 13));
+    labImdCapn->adjustSize();  // sized to its text
     labImd = MakeLabel(picFrame, QString(), QRect(528, 22, 41, 19), true, Qt::AlignCenter);
     labImd->setToolTip(tr("The IMD of the received signal"));
 
@@ -224,6 +228,12 @@ void frmPSK::BuildControls()
     chkLockTx = new QCheckBox(tr("TX = RX"), picFrame);
     chkLockTx->setGeometry(452, 94, 61, 17);
     chkLockTx->setLayoutDirection(Qt::RightToLeft);  // the box right of the text
+    {
+        // The substituted face runs wider than the design's; keep the text inside the box.
+        QFont narrow = chkLockTx->font();
+        narrow.setPointSizeF(7);
+        chkLockTx->setFont(narrow);
+    }
     chkLockTx->setToolTip(tr("Check to lock TX freq to RX freq"));
     connect(chkLockTx, &QCheckBox::clicked, this, [this] { chkLockTx_Click(); });
 
