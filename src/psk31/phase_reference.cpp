@@ -152,7 +152,11 @@ bool PhaseReference::emit(cf& z, float& noise) {
         const float s2 = std::sqrt(std::max(2 * meanSquare_ * meanSquare_ - fourth_, 0.0f));
         noiseVar = 0.5f * (meanSquare_ - s2);
     }
-    snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(noiseVar, 1e-6f * a2)));
+    // QPSK31's envelope is not quite constant (each neighbour leaks kIsi into
+    // a sample), which the moments read as noise: about 0.027 of the signal
+    // power on a clean signal. Take it off for the quality.
+    const float seen = order_ == 4 ? noiseVar - 0.027f * a2 : noiseVar;
+    snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(seen, 1e-3f * a2)));
     // Never trust the fit beyond about 10 dB: timing and filter mismatch stay.
     noiseVar = std::max(noiseVar, 0.05f * a2);
     const float a = std::sqrt(a2);
