@@ -1,5 +1,6 @@
 #include "audio/SoundCard.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <portaudio.h>
@@ -35,6 +36,9 @@ void SilenceProbeNoise()
 
 constexpr double kRates[] = {8000, 48000, 44100, 16000, 32000, 22050, 11025, 96000};
 constexpr double kBlockSeconds = 0.032;
+// A modem needs no low latency, but a gap in the output corrupts characters:
+// ask for a generous buffer so a busy machine does not starve the card.
+constexpr double kLatencySeconds = 0.25;
 
 }  // namespace
 
@@ -156,11 +160,11 @@ int SoundCard::open(int device, bool input, bool output, AudioPath& path)
             in.device = inDevice;
             in.channelCount = channels;
             in.sampleFormat = paFloat32;
-            in.suggestedLatency = input ? inInfo->defaultHighInputLatency : 0;
+            in.suggestedLatency = input ? std::max(inInfo->defaultHighInputLatency, kLatencySeconds) : 0;
             out.device = outDevice;
             out.channelCount = channels;
             out.sampleFormat = paFloat32;
-            out.suggestedLatency = output ? outInfo->defaultHighOutputLatency : 0;
+            out.suggestedLatency = output ? std::max(outInfo->defaultHighOutputLatency, kLatencySeconds) : 0;
             const PaStreamParameters* inParams = input ? &in : nullptr;
             const PaStreamParameters* outParams = output ? &out : nullptr;
 
