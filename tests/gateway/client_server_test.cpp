@@ -178,6 +178,34 @@ TEST_F(ClientServerTest, LineSentJustBeforeClosingStillGoesOut)
     EXPECT_TRUE(WaitFor([&] { return State()[1] == 0; }));
 }
 
+TEST_F(ClientServerTest, ClientResetWhileBeingSentToIsDroppedAndTheOthersStillGetTheText)
+{
+    StartedServer();
+    const int vanishing = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server->boundPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(vanishing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(WaitFor([&] { return State().size() == 2 && State()[1] == -1; }));
+    auto staying = Connect();
+
+    // Closed with a reset; the server learns of it only when it sends.
+    const linger abortive{1, 0};
+    ::setsockopt(vanishing, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(vanishing);
+    QByteArray expected;
+    for (int i = 0; i < 3; ++i) {
+        const QString line = QStringLiteral("G4XYZ>APRS:%1\r").arg(i);
+        server->SendToAllClients(line);
+        expected += line.toLatin1();
+    }
+    ASSERT_TRUE(staying->receivedAtLeast(expected.size()));
+    EXPECT_EQ(staying->received, expected);
+    EXPECT_TRUE(WaitFor([&] { return State()[1] == 0; }));
+    EXPECT_EQ(State()[2], -1);
+}
+
 TEST_F(ClientServerTest, OverLongLineIsDiscardedAndTheConnectionStaysOpen)
 {
     StartedServer();
