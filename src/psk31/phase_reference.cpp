@@ -19,6 +19,8 @@ void PhaseReference::reset() {
     phase_ = 0;
     turn_ = 0;
     settling_ = 0;
+    fading_ = 0;
+    short_ = false;
     coherence_ = 0;
     snrDb_ = -20;
     amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
@@ -33,6 +35,9 @@ void PhaseReference::setOrder(int m) {
     window_ = 2 * half_ + 1;
     for (int i = 0; i < window_; ++i)
         weights_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 1) / (window_ + 1)));
+    for (int i = 0; i < 2 * kShortHalf + 1; ++i)
+        shortWeights_[i] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 1) / (2 * kShortHalf + 2)));
     reset();
 }
 
@@ -94,18 +99,35 @@ bool PhaseReference::emit(cf& z, float& noise) {
                 turn_ += (std::clamp(std::arg(pairs), -limit, limit) - turn_) * (1.0f / 16.0f);
         }
         // Sum over the window with that turn taken out, so a carrier a little
-        // off frequency still adds up in phase.
-        cf sum(0, 0);
-        float total = 0;
+        // off frequency still adds up in phase; and over the few symbols
+        // round the centre alone.
+        cf sum(0, 0), shortSum(0, 0);
+        float total = 0, shortTotal = 0;
         const cf back = std::polar(1.0f, -turn_);
         cf rot = std::polar(1.0f, turn_ * half_);
         for (int i = 0; i < window_; ++i) {
-            const cf& p = powered_[(head_ + i) % window_];
-            sum += weights_[i] * p * rot;
+            const cf p = powered_[(head_ + i) % window_] * rot;
+            sum += weights_[i] * p;
             total += weights_[i] * std::abs(p);
+            const int fromCentre = i - half_;
+            if (fromCentre >= -kShortHalf && fromCentre <= kShortHalf) {
+                shortSum += shortWeights_[fromCentre + kShortHalf] * p;
+                shortTotal += shortWeights_[fromCentre + kShortHalf] * std::abs(p);
+            }
             rot *= back;
         }
         coherence_ = total > 0 ? std::abs(sum) / total : 0.0f;
+        // Letting go: on a fading channel the phase moves within the long
+        // window and its sum falls apart while the short one holds. Each
+        // coherence is measured above what noise alone would give it.
+        const float shortCoherence = shortTotal > 0 ? std::abs(shortSum) / shortTotal : 0.0f;
+        const float longFloor = std::sqrt(1.5f / window_) * 0.886f;
+        const float shortFloor = std::sqrt(1.5f / (2 * kShortHalf + 1)) * 0.886f;
+        const float longAbove = (coherence_ - longFloor) / (1 - longFloor);
+        const float shortAbove = (shortCoherence - shortFloor) / (1 - shortFloor);
+        fading_ += ((shortAbove - longAbove) - fading_) * (1.0f / 16.0f);
+        short_ = fading_ > kLetGo;
+        if (short_) sum = shortSum;
         if (std::norm(sum) > 0) {
             // Of the M candidate phases take the one nearest the last, so the
             // reference never jumps by a multiple of 2 pi / M.
@@ -141,8 +163,19 @@ bool PhaseReference::emit(cf& z, float& noise) {
     quadrature_ += (turned.imag() * turned.imag() - quadrature_) * rate;
     fourth_ += (power * power - fourth_) * rate;
 
-    const float a2 =
+    const float longA2 =
         std::max(order_ == 4 ? std::sqrt(std::max(amplitude_, 0.0f)) : amplitude_, 1e-20f);
+    // The signal's strength over the few symbols round the centre, less the
+    // noise (which does not fade): fading moves it within a character.
+    float localPower = 0, shortWeight = 0;
+    for (int k = -kShortHalf; k <= kShortHalf; ++k) {
+        const float w = shortWeights_[k + kShortHalf];
+        localPower += w * std::norm(samples_[(centre + k + window_) % window_]);
+        shortWeight += w;
+    }
+    localPower /= shortWeight;
+    const float longNoise = order_ == 2 ? quadrature_ : std::max(0.5f * (meanSquare_ - longA2), 0.0f);
+    float a2 = std::max(localPower - 2 * longNoise, 0.1f * longA2);
     float noiseVar;
     if (order_ == 2) {
         noiseVar = quadrature_;   // all the signal lies on the carrier's axis
@@ -155,8 +188,10 @@ bool PhaseReference::emit(cf& z, float& noise) {
     // QPSK31's envelope is not quite constant (each neighbour leaks kIsi into
     // a sample), which the moments read as noise: about 0.027 of the signal
     // power on a clean signal. Take it off for the quality.
-    const float seen = order_ == 4 ? noiseVar - 0.027f * a2 : noiseVar;
-    snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(seen, 1e-3f * a2)));
+    // (The quality is a statement about the signal over the last second,
+    // so it takes the long amplitude.)
+    const float seen = order_ == 4 ? noiseVar - 0.027f * longA2 : noiseVar;
+    snrDb_ = 10.0f * std::log10(longA2 / (2.0f * std::max(seen, 1e-3f * longA2)));
     // Never trust the fit beyond about 10 dB: timing and filter mismatch stay.
     noiseVar = std::max(noiseVar, 0.05f * a2);
     const float a = std::sqrt(a2);

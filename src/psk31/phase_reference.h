@@ -24,6 +24,9 @@ public:
     static constexpr int kHalfWindowQpsk = 16;
     static constexpr int kMaxHalfWindow = kHalfWindowQpsk;
     static constexpr int kMaxWindow = 2 * kMaxHalfWindow + 1;
+    // On a fading channel: this many symbols each side.
+    static constexpr int kShortHalf = 3;
+    static constexpr float kLetGo = 0.08f;
 
     PhaseReference();
     void reset();
@@ -53,6 +56,7 @@ public:
     // carrier phase, averaged over about 32 symbols.
     float snrDb() const { return snrDb_; }
     int halfWindow() const { return half_; }
+    bool lettingGo() const { return short_; }
 
 private:
     bool emit(cf& z, float& noise);
@@ -72,6 +76,9 @@ private:
     float phase_ = 0;
     float turn_ = 0;      // of the M-th power, radians a symbol
     int settling_ = 0;    // symbols of fast turn learning left after a jump
+    std::array<float, 2 * kShortHalf + 1> shortWeights_{};
+    float fading_ = 0;    // how much better the short window holds together
+    bool short_ = false;  // using the short window
     float coherence_ = 0;
     float snrDb_ = -20;
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;

@@ -12,6 +12,7 @@ constexpr double kSameLineHz = 1.0;          // successive estimates agreeing
 constexpr int kAgreeingEstimates = 2;        // about 0.5 s
 constexpr float kLockedQuality = 0.08f;      // slow quality of a held signal (about -16 dB SNR)
 constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
+constexpr int kQuietSymbols = 24;
 constexpr int kVerifySymbols = 96;           // 3 s to show a jump found a signal
 constexpr int kRejectSymbols = 320;          // a rejected line is left alone 10 s
 
@@ -216,10 +217,11 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
 
 
     // A signal that stops leaves its last characters in the traceback:
-    // release them when the power falls far below what the signal had.
+    // release them when the power stays far below what the signal had for
+    // longer than a fade lasts (0.8 s).
     if (qualitySlow_ > 0.3f) signalPower_ += (power - signalPower_) * (1.0f / 16.0f);
     if (signalPower_ > 0 && power < signalPower_ * 0.05f) {
-        if (++quietSymbols_ == 4) {
+        if (++quietSymbols_ == kQuietSymbols) {
             flush(sink);
             signalPower_ = 0;
             return;
