@@ -67,10 +67,10 @@ int32_t EngineModem::StartSoundCard(Hwnd hwnd, int32_t card, int32_t)
 
 void EngineModem::StopSoundCard()
 {
-    // Whatever was on air is cut: the program ends transmit mode itself.
+    // Whatever was on air or still queued is dropped (the program drops its
+    // own queue too and ends transmit mode itself).
     m_audio.stop();
-    if (m_engine.transmitting())
-        m_engine.abortTx();
+    m_engine.abortTx();
     m_ptt.unkey();
     m_pump.transmissionAborted();
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <csignal>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -183,5 +185,41 @@ TEST(SerialLinesOnDevices, AUartIsClearedAtOpenAndAfterClose)
         EXPECT_EQ(readLines(), TIOCM_RTS);
     }
     EXPECT_EQ(readLines(), 0);
+    ::close(probe);
+}
+
+// A crash while keyed: the fatal-signal handler drops the lines before the
+// process dies, even though another descriptor keeps the port open (so the
+// kernel's hang-up on last close cannot be what released them).
+TEST(SerialLinesOnDevices, ACrashWhileKeyedReleasesTheLines)
+{
+    const char* path = "/dev/ttyS0";
+    const int probe = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int state = 0;
+    if (probe < 0 || ::ioctl(probe, TIOCMGET, &state) != 0) {
+        if (probe >= 0)
+            ::close(probe);
+        GTEST_SKIP() << path << " is not a serial port with modem lines on this machine";
+    }
+    // One handler serves all five signals; these two are also left alone by
+    // the sanitizers, whose own SIGSEGV handler would end the child otherwise.
+    for (int signal : {SIGILL, SIGABRT}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::string error;
+            auto lines = OpenSerialLines(path, error);
+            if (!lines || !lines->raise(TIOCM_RTS | TIOCM_DTR))
+                ::_exit(3);
+            ::raise(signal);
+            ::_exit(4);  // not reached: the signal must still end the process
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal) << "the handler must let the signal take its course";
+        ::ioctl(probe, TIOCMGET, &state);
+        EXPECT_EQ(state & (TIOCM_RTS | TIOCM_DTR), 0);
+    }
     ::close(probe);
 }
