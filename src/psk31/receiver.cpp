@@ -53,7 +53,6 @@ void Receiver::reset() {
     lastSymbol_ = {0, 0};
     signalPower_ = 0;
     quietSymbols_ = 0;
-    flushed_ = false;
     downconverter_.setFrequency(setFrequency_);
 }
 

@@ -48,7 +48,6 @@ public:
     bool takeImd(int& db) { return imd_.take(db); }
     Mode mode() const { return decoder_.mode(); }
     float symbolTiming() const { return sync_.timing(); }
-    float lock() const { return qualitySlow_; }
 
 private:
     class SquelchGate : public CharacterSink {
@@ -96,7 +95,6 @@ private:
     int64_t symbolCount_ = 0;
 
     cf lastSymbol_{0, 0};
-    bool flushed_ = false;
     std::array<cf, 8> vectors_{};
     int vectorHead_ = 0;
     float meanPower_ = 0;
