@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "modem/ModemOptions.h"
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 #include "shell/AppEnvironment.h"
 #include "ui/frmPSK.h"
 

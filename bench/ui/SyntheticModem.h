@@ -8,7 +8,7 @@
 #include <array>
 #include <random>
 
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 
 class SyntheticModem final : public ModemBackend {
 public:

@@ -13,7 +13,7 @@
 
 #include "audio/AudioIo.h"
 #include "modem/NotificationPump.h"
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 #include "modem/Ptt.h"
 #include "psk31/engine.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 
 inline constexpr uint32_t WM_USER_BASE = 1024;
 inline constexpr uint32_t MSG_PSK_DATA_READY = WM_USER_BASE + 1000;      // 2024

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 #include "shell/INI.h"
 #include "ui/frmPSK.h"
 

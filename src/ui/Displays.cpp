@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 #include "ui/PictureBox.h"
 #include "ui/frmPSK.h"
 

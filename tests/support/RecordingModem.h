@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 
 struct ModemLog {
     std::vector<std::string> calls;

@@ -1,4 +1,4 @@
-#include "modem/PskCore.h"
+#include "modem/ModemFunctions.h"
 
 #include <algorithm>
 
