@@ -126,7 +126,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
         const float longAbove = (coherence_ - longFloor) / (1 - longFloor);
         const float shortAbove = (shortCoherence - shortFloor) / (1 - shortFloor);
         fading_ += ((shortAbove - longAbove) - fading_) * (1.0f / 16.0f);
-        short_ = fading_ > kLetGo;
+        short_ = fading_ > (order_ == 4 ? kLetGoQpsk : kLetGo);
         if (short_) sum = shortSum;
         if (std::norm(sum) > 0) {
             // Of the M candidate phases take the one nearest the last, so the
