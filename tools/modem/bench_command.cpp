@@ -193,6 +193,7 @@ std::vector<FadingPoint> planFading(const Workload& full, bool quick, std::vecto
             run.mode = m;
             run.channel = benchChannel(p.snrDb);
             run.channel.fading = p.profile;
+            run.withDifferential = kBenchModes[m] == psk31::Mode::Bpsk;
             p.index[m] = runs.size();
             runs.push_back(run);
         }
@@ -203,8 +204,11 @@ std::vector<FadingPoint> planFading(const Workload& full, bool quick, std::vecto
 // Returns how many points with a reference figure we match or beat, of how many.
 std::pair<int, int> printFading(const std::vector<FadingPoint>& points, const std::vector<Run>& runs)
 {
-    std::printf("CCIR fading (two-path Watterson), CER %% (ref = the open terminal's figure in targets.md)\n\n");
-    std::printf("%-9s %6s | %8s %6s | %8s %6s\n", "channel", "SNR dB", "BPSK31", "ref", "QPSK31", "ref");
+    std::printf("CCIR fading (two-path Watterson), CER %% (ref = the open terminal's figure in targets.md;\n"
+                "plain = BPSK31 differential detection with known timing and no carrier tracking, same\n"
+                "recording, for scale)\n\n");
+    std::printf("%-9s %6s | %8s %6s %6s | %8s %6s\n", "channel", "SNR dB", "BPSK31", "plain", "ref", "QPSK31",
+                "ref");
     int matched = 0, compared = 0;
     for (const FadingPoint& p : points) {
         std::string cells[kBenchModeCount][2];
@@ -219,8 +223,9 @@ std::pair<int, int> printFading(const std::vector<FadingPoint>& points, const st
                 matched += cer <= p.reference[m];
             }
         }
-        std::printf("%-9s %6.0f | %8s %6s | %8s %6s\n", p.name, p.snrDb, cells[0][0].c_str(), cells[0][1].c_str(),
-                    cells[1][0].c_str(), cells[1][1].c_str());
+        std::printf("%-9s %6.0f | %8s %6s %6s | %8s %6s\n", p.name, p.snrDb, cells[0][0].c_str(),
+                    formatCer(runs[p.index[0]].differentialCer).c_str(), cells[0][1].c_str(), cells[1][0].c_str(),
+                    cells[1][1].c_str());
     }
     std::printf("\n");
     return {matched, compared};

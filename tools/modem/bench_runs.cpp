@@ -30,20 +30,24 @@ void simulate(Run& run)
     const std::vector<int16_t>& keyed = run.workload->keyed[run.mode];
     const RxSettings rx = benchReceiver(run.mode);
     const uint64_t seed = seedFor(run.mode, run.channel);
-    std::size_t errors = 0, yardstickErrors = 0;
+    std::size_t errors = 0, yardstickErrors = 0, differentialErrors = 0;
+    const auto start = std::size_t(kBenchLeadSeconds * psk31::kSampleRate);
+    const Yardstick* yardstick = run.workload->yardstick[run.mode].get();
     for (int repeat = 0; repeat < run.repeats; ++repeat) {
         run.channel.seed = seed + uint64_t(repeat);
         const ChannelOutput air = throughChannel(keyed, run.channel, kBenchLeadSeconds, kBenchTailSeconds);
         errors += editDistance(reference, receive(air.samples, rx));
-        if (run.withYardstick) {
-            const auto start = std::size_t(kBenchLeadSeconds * psk31::kSampleRate);
-            yardstickErrors += editDistance(reference, run.workload->yardstick[run.mode]->receive(air.samples, start));
-        }
+        if (run.withYardstick)
+            yardstickErrors += editDistance(reference, yardstick->receive(air.samples, start));
+        if (run.withDifferential)
+            differentialErrors += editDistance(reference, yardstick->receiveDifferential(air.samples, start));
     }
     const double characters = double(reference.size()) * run.repeats;
     run.cer = double(errors) / characters;
     if (run.withYardstick)
         run.yardstickCer = double(yardstickErrors) / characters;
+    if (run.withDifferential)
+        run.differentialCer = double(differentialErrors) / characters;
 }
 
 }  // namespace

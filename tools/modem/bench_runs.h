@@ -42,9 +42,11 @@ struct Run {
     int mode = 0;  // index into kBenchModes
     psk31::ChannelConfig channel;
     bool withYardstick = false;
+    bool withDifferential = false;  // BPSK31: the plain differential detector too
     int repeats = 1;  // recordings with different noise, one CER over all
     double cer = NAN;
     double yardstickCer = NAN;
+    double differentialCer = NAN;
 };
 
 // White noise at `snrDb` on the bench's carrier; other impairments off.

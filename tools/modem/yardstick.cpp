@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "psk31/symbol_decoder.h"
+#include "psk31/varicode.h"
 
 namespace modemtool {
 namespace {
@@ -124,6 +125,20 @@ std::string Yardstick::receive(const std::vector<int16_t>& received, std::size_t
         decoder.process(y, sink);
     decoder.flush(sink);
     return sink.text;
+}
+
+std::string Yardstick::receiveDifferential(const std::vector<int16_t>& received, std::size_t start) const
+{
+    psk31::VaricodeDecoder decoder;
+    decoder.reset();
+    std::string text;
+    const std::vector<std::complex<float>> y = symbols(received, start);
+    for (std::size_t k = 1; k < y.size(); ++k) {
+        const int bit = (y[k] * std::conj(y[k - 1])).real() > 0.0f ? 1 : 0;  // no reversal: 1
+        if (const int c = decoder.push(bit); c >= 0)
+            text.push_back(char(uint8_t(c)));
+    }
+    return text;
 }
 
 }  // namespace modemtool

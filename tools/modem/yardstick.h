@@ -26,6 +26,10 @@ public:
     std::vector<std::complex<float>> symbols(const std::vector<int16_t>& received, std::size_t start) const;
     // Those symbols through the engine's back end.
     std::string receive(const std::vector<int16_t>& received, std::size_t start) const;
+    // BPSK31 only: the plainest detector on the same symbols, for scale where
+    // no ideal exists (fading): the sign of each symbol against the one before
+    // it, then Varicode. No carrier tracking at all, nothing to lose.
+    std::string receiveDifferential(const std::vector<int16_t>& received, std::size_t start) const;
 
     int timingOffset() const { return firstCentre_; }
 
