@@ -51,10 +51,9 @@ void SymbolDecoder::flush(CharacterSink& sink) {
         bpsk_.flush(sink);
     } else {
         bits_.sink = &sink;
+        // The last few bits decided on no signal at all are guesses: a word
+        // is only released by its "00" gap, never completed here.
         qpsk_.flush(bits_);
-        // Two zeros end a word the flush cut short of its gap.
-        bits_.onBit(0);
-        bits_.onBit(0);
     }
     reference_.reset();
     reference_.setOrder(mode_ == Mode::Bpsk ? 2 : 4);
