@@ -41,8 +41,9 @@ struct Known {
     const char* word;
 };
 
-// A few published words (the reference recordings check all printable ones)
-// and where the upper half of the table starts.
+// A few published words (the reference recordings check all printable ones),
+// and the upper half of the table: the unused words in order of length, then
+// value, so 128 and 129 take the two smallest unused ten-bit words.
 TEST(Varicode, MatchesPublishedWords) {
     const Known known[] = {{' ', "1"},          {'e', "11"},         {'\n', "11101"},
                            {'\r', "11111"},     {0, "1010101011"},   {127, "1110110101"},
