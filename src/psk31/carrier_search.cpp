@@ -5,9 +5,9 @@
 
 namespace psk31 {
 
-CarrierSearch::CarrierSearch() : fft_(kSize) {
-    for (int i = 0; i < kSize; ++i)
-        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / kSize));
+CarrierSearch::CarrierSearch(int size) : fft_(size), size_(size), hop_(size / 4) {
+    for (int i = 0; i < size_; ++i)
+        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / size_));
     setLimit(50);
     reset();
 }
@@ -53,29 +53,29 @@ bool CarrierSearch::process(cf x, double tuning) {
     cf p = y * y;
     if (order_ == 4) p *= p;
     ring_[head_] = p;
-    head_ = (head_ + 1) % kSize;
-    if (++sinceLast_ < kHop) return false;
+    head_ = (head_ + 1) % size_;
+    if (++sinceLast_ < hop_) return false;
     sinceLast_ = 0;
     analyse(tuning);
-    return frames_ >= kSize / kHop;
+    return frames_ >= 4;
 }
 
 void CarrierSearch::analyse(double tuning) {
     std::complex<double>* in = fft_.input();
-    for (int i = 0; i < kSize; ++i) {
-        const cf v = ring_[(head_ + i) % kSize] * window_[i];
+    for (int i = 0; i < size_; ++i) {
+        const cf v = ring_[(head_ + i) % size_] * window_[i];
         in[i] = {v.real(), v.imag()};
     }
     fft_.execute();
     const std::complex<double>* out = fft_.output();
     const float rate = frames_ < 4 ? 1.0f / static_cast<float>(frames_ + 1) : 0.25f;
     ++frames_;
-    for (int i = 0; i < kSize; ++i)
+    for (int i = 0; i < size_; ++i)
         average_[i] += (static_cast<float>(std::norm(out[i])) - average_[i]) * rate;
 
     // Bins within the range, relative to where the mixer sits now.
-    const double binHz = static_cast<double>(kBasebandRate) / kSize;
-    const int half = kSize / 2;
+    const double binHz = static_cast<double>(kBasebandRate) / size_;
+    const int half = size_ / 2;
     int bestBin = 0;
     float best = -1;
     int n = 0;
@@ -83,7 +83,7 @@ void CarrierSearch::analyse(double tuning) {
         const double lineHz = b * binHz;
         const double carrier = tuning + lineHz / order_;
         if (std::abs(carrier) > limit_) continue;
-        const float v = average_[(b + kSize) % kSize];
+        const float v = average_[(b + size_) % size_];
         ++n;
         if (v > best) {
             best = v;
@@ -94,19 +94,36 @@ void CarrierSearch::analyse(double tuning) {
         prominence_ = 0;
         return;
     }
+    // Idle reversals put side lines 31.25 Hz (and, at the fourth power,
+    // 62.5 Hz) either side of a carrier's line. A peak with a stronger line
+    // there is a side line of another carrier, perhaps one outside the range:
+    // not ours.
+    const int sideStep = static_cast<int>(std::lround(31.25 / binHz));
+    for (int k = 1; k <= (order_ == 4 ? 2 : 1); ++k) {
+        for (int sign : {-1, 1}) {
+            for (int d = -2; d <= 2; ++d) {
+                const int b = bestBin + sign * k * sideStep + d;
+                if (b <= -half || b >= half) continue;
+                if (average_[(b + size_) % size_] > best) {
+                    prominence_ = 0;
+                    return;
+                }
+            }
+        }
+    }
     // A carrier's line is one or two bins wide; the modulation's own spread
     // around it is broad. Judge the peak against its neighbourhood.
     float around = 0;
     int counted = 0;
     for (int k = 3; k <= 12; ++k) {
-        around += average_[(bestBin - k + kSize) % kSize] + average_[(bestBin + k + kSize) % kSize];
+        around += average_[(bestBin - k + size_) % size_] + average_[(bestBin + k + size_) % size_];
         counted += 2;
     }
     const float median = std::max(around / counted, 1e-30f);
     // Refine the peak between bins (parabola through the log powers).
-    const float l = std::log(std::max(average_[(bestBin - 1 + kSize) % kSize], 1e-30f));
+    const float l = std::log(std::max(average_[(bestBin - 1 + size_) % size_], 1e-30f));
     const float c = std::log(std::max(best, 1e-30f));
-    const float r = std::log(std::max(average_[(bestBin + 1 + kSize) % kSize], 1e-30f));
+    const float r = std::log(std::max(average_[(bestBin + 1 + size_) % size_], 1e-30f));
     const float denom = l - 2 * c + r;
     const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
     offset_ = tuning + (bestBin + delta) * binHz / order_;

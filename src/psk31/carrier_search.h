@@ -15,11 +15,12 @@ namespace psk31 {
 
 class CarrierSearch {
 public:
-    static constexpr int kSize = 512;    // 1.024 s at 500 Hz
-    static constexpr int kHop = 128;
+    static constexpr int kMaxSize = 2048;   // 4.1 s at 500 Hz
     static constexpr int kPrefilterTaps = 33;
 
-    CarrierSearch();
+    // `size` samples at 500 Hz per spectrum (a power of two up to kMaxSize),
+    // a fresh estimate every size / 4.
+    explicit CarrierSearch(int size = 512);
     void reset();
     void setOrder(int m);
     // Search range in Hz each side of the set frequency.
@@ -36,9 +37,11 @@ private:
     void analyse(double tuning);
 
     ComplexFft fft_;
-    std::array<cf, kSize> ring_{};
-    std::array<float, kSize> window_{};
-    std::array<float, kSize> average_{};
+    int size_;
+    int hop_;
+    std::array<cf, kMaxSize> ring_{};
+    std::array<float, kMaxSize> window_{};
+    std::array<float, kMaxSize> average_{};
     std::array<float, kPrefilterTaps> prefilter_{};
     std::array<cf, 2 * kPrefilterTaps> history_{};
     int historyPos_ = 0;

@@ -6,10 +6,8 @@
 namespace psk31 {
 namespace {
 
-constexpr float kSearchProminence = 10.0f;   // line over median spectrum to jump to it
 constexpr double kJumpHz = 2.5;              // closer than this the loop pulls in itself
 constexpr double kSameLineHz = 1.0;          // successive estimates agreeing
-constexpr int kAgreeingEstimates = 2;        // about 0.5 s
 constexpr float kLockedQuality = 0.08f;      // slow quality of a held signal (about -16 dB SNR)
 constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
 constexpr int kQuietSymbols = 24;
@@ -35,14 +33,17 @@ void Receiver::reset() {
     downconverter_.reset();
     sync_.reset();
     decoder_.reset();
-    search_.reset();
-    search_.setOrder(2);
-    search_.setLimit(afcLimit_);
+    for (SearchTrack* t : {&squared_, &fourth_}) {
+        t->search.reset();
+        t->search.setLimit(afcLimit_);
+        t->agreeing = 0;
+        t->lastLine = 1e9;
+    }
+    squared_.search.setOrder(2);
+    fourth_.search.setOrder(4);
     imd_.reset();
     afcOffset_ = 0;
     afcRate_ = 0;
-    agreeing_ = 0;
-    lastLine_ = 1e9;
     verifying_ = rejecting_ = 0;
     coherenceSlow_ = 0;
     qualityFast_ = qualitySlow_ = 0;
@@ -72,7 +73,8 @@ void Receiver::setFrequency(double hz) {
 
 void Receiver::setAfcLimit(double hz) {
     afcLimit_ = std::max(0.0, hz);
-    search_.setLimit(afcLimit_);
+    squared_.search.setLimit(afcLimit_);
+    fourth_.search.setLimit(afcLimit_);
     retune(std::clamp(afcOffset_, -afcLimit_, afcLimit_));
 }
 
@@ -109,7 +111,11 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
         cf bb;
         if (!downconverter_.process(samples[i], bb)) continue;
         imd_.sample(bb);
-        if (afcLimit_ > 0 && search_.process(bb, afcOffset_)) considerJump();
+        if (afcLimit_ > 0) {
+            if (squared_.search.process(bb, afcOffset_)) considerJump(squared_);
+            if (decoder_.mode() != Mode::Bpsk && fourth_.search.process(bb, afcOffset_))
+                considerJump(fourth_);
+        }
         cf y;
         if (sync_.process(bb, y)) onSymbol(y, sink);
     }
@@ -119,17 +125,17 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
 // power must not turn by more than half a turn), so a carrier found by the
 // search is jumped to, once the search has seen it in the same place a few
 // times; a locked loop sits on the line and never jumps.
-void Receiver::considerJump() {
-    const double line = search_.offset();
-    if (search_.prominence() < kSearchProminence || verifying_ > 0) {
-        agreeing_ = 0;
+void Receiver::considerJump(SearchTrack& track) {
+    const double line = track.search.offset();
+    if (track.search.prominence() < track.prominence || verifying_ > 0) {
+        track.agreeing = 0;
         return;
     }
-    agreeing_ = std::abs(line - lastLine_) < kSameLineHz ? agreeing_ + 1 : 1;
-    lastLine_ = line;
+    track.agreeing = std::abs(line - track.lastLine) < kSameLineHz ? track.agreeing + 1 : 1;
+    track.lastLine = line;
     // A receiver that holds a signal stays on it, whatever else is near.
     if (locked()) return;
-    if (agreeing_ < kAgreeingEstimates || std::abs(line - afcOffset_) < kJumpHz) return;
+    if (track.agreeing < track.agreeingNeeded || std::abs(line - afcOffset_) < kJumpHz) return;
     if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return;
     preJumpOffset_ = afcOffset_;
     preJumpLock_ = qualitySlow_;
@@ -149,10 +155,12 @@ void Receiver::jumpTo(double offset) {
     retune(offset);
     afcRate_ = 0;
     decoder_.carrierJumped();
-    agreeing_ = 0;
-    // What the search has averaged was taken at the old tuning: start over,
-    // which also gives the loop a second to settle before any further jump.
-    search_.reset();
+    // What the searches have averaged was taken at the old tuning: start
+    // over, which also gives the loop a second to settle before any further jump.
+    for (SearchTrack* t : {&squared_, &fourth_}) {
+        t->search.reset();
+        t->agreeing = 0;
+    }
 }
 
 // A few seconds after a jump: if the phase reference holds together no

@@ -8,8 +8,10 @@
 // AFC limit), the quality meter, the squelch and the IMD meter.
 //
 // The search squares the signal in both modes: BPSK31 always shows the line,
-// QPSK31 shows it in its preamble and idle (reversals), and a fourth power
-// would both drown in noise at low SNR and fold strong neighbours into range.
+// QPSK31 in its preamble and idle (reversals). For QPSK31 a second search
+// takes the fourth power, which shows its data too but suffers more from
+// noise and folds strong neighbours into range; every jump is checked and
+// undone when no signal follows.
 #pragma once
 
 #include <array>
@@ -59,7 +61,16 @@ private:
     void onSymbol(cf y, CharacterSink& sink);
     int releasedQuality() const;
     void retune(double offset);
-    void considerJump();
+    struct SearchTrack {
+        SearchTrack(int size, float prominenceNeeded, int agreeing)
+            : search(size), prominence(prominenceNeeded), agreeingNeeded(agreeing) {}
+        CarrierSearch search;
+        float prominence;     // line over its neighbourhood to be taken seriously
+        int agreeingNeeded;   // successive estimates in the same place
+        int agreeing = 0;
+        double lastLine = 1e9;
+    };
+    void considerJump(SearchTrack& track);
     void jumpTo(double offset);
     void verifyJump();
     bool locked() const;
@@ -68,7 +79,8 @@ private:
     Downconverter downconverter_;
     SymbolSync sync_;
     SymbolDecoder decoder_;
-    CarrierSearch search_;
+    SearchTrack squared_{512, 10.0f, 2};   // both modes: 1 s, quick on a preamble
+    SearchTrack fourth_{2048, 5.0f, 3};    // QPSK31 only: 4 s, the fourth power needs the time
     ImdMeter imd_;
     SquelchGate gate_;
 
@@ -76,13 +88,11 @@ private:
     double afcLimit_ = 50.0;
     double afcOffset_ = 0.0;
     double afcRate_ = 0.0;
-    int agreeing_ = 0;
     int verifying_ = 0;       // symbols until a jump is judged
     int rejecting_ = 0;       // symbols until a rejected line may be tried again
     double preJumpOffset_ = 0, rejectedLine_ = 0;
     float preJumpLock_ = 0;
     float coherenceSlow_ = 0;
-    double lastLine_ = 1e9;
 
     float qualityFast_ = 0, qualitySlow_ = 0;
     int squelchLevel_ = 0;
