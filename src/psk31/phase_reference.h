@@ -27,9 +27,9 @@ public:
     // On a fading channel: this many symbols each side.
     static constexpr int kShortHalf = 3;
     static constexpr float kLetGo = 0.08f;
-    // The fourth power turns four times as fast as the channel: QPSK31's long
-    // window falls apart sooner and should be let go of sooner.
-    static constexpr float kLetGoQpsk = 0.0f;
+    // (Letting QPSK31 go sooner helps a little on fading and costs a lot on
+    // a drifting carrier: same threshold.)
+    static constexpr float kLetGoQpsk = 0.08f;
 
     PhaseReference();
     void reset();
