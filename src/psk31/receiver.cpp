@@ -33,14 +33,14 @@ void Receiver::reset() {
     downconverter_.reset();
     sync_.reset();
     decoder_.reset();
-    for (SearchTrack* t : {&squared_, &fourth_}) {
+    for (SearchTrack* t : {&squared_, &slow_}) {
         t->search.reset();
         t->search.setLimit(afcLimit_);
         t->agreeing = 0;
         t->lastLine = 1e9;
     }
     squared_.search.setOrder(2);
-    fourth_.search.setOrder(4);
+    slow_.search.setOrder(decoder_.mode() == Mode::Bpsk ? 2 : 4);
     imd_.reset();
     afcOffset_ = 0;
     afcRate_ = 0;
@@ -60,6 +60,7 @@ void Receiver::reset() {
 void Receiver::setMode(Mode mode) {
     if (mode == decoder_.mode()) return;
     decoder_.setMode(mode);
+    slow_.search.setOrder(mode == Mode::Bpsk ? 2 : 4);
     qualityFast_ = qualitySlow_ = 0;
 }
 
@@ -74,7 +75,7 @@ void Receiver::setFrequency(double hz) {
 void Receiver::setAfcLimit(double hz) {
     afcLimit_ = std::max(0.0, hz);
     squared_.search.setLimit(afcLimit_);
-    fourth_.search.setLimit(afcLimit_);
+    slow_.search.setLimit(afcLimit_);
     retune(std::clamp(afcOffset_, -afcLimit_, afcLimit_));
 }
 
@@ -113,8 +114,7 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
         imd_.sample(bb);
         if (afcLimit_ > 0) {
             if (squared_.search.process(bb, afcOffset_)) considerJump(squared_);
-            if (decoder_.mode() != Mode::Bpsk && fourth_.search.process(bb, afcOffset_))
-                considerJump(fourth_);
+            if (slow_.search.process(bb, afcOffset_)) considerJump(slow_);
         }
         cf y;
         if (sync_.process(bb, y)) onSymbol(y, sink);
@@ -157,7 +157,7 @@ void Receiver::jumpTo(double offset) {
     decoder_.carrierJumped();
     // What the searches have averaged was taken at the old tuning: start
     // over, which also gives the loop a second to settle before any further jump.
-    for (SearchTrack* t : {&squared_, &fourth_}) {
+    for (SearchTrack* t : {&squared_, &slow_}) {
         t->search.reset();
         t->agreeing = 0;
     }

@@ -7,11 +7,11 @@
 // loop on the symbols, plus CarrierSearch to find a signal anywhere inside the
 // AFC limit), the quality meter, the squelch and the IMD meter.
 //
-// The search squares the signal in both modes: BPSK31 always shows the line,
-// QPSK31 in its preamble and idle (reversals). For QPSK31 a second search
-// takes the fourth power, which shows its data too but suffers more from
-// noise and folds strong neighbours into range; every jump is checked and
-// undone when no signal follows.
+// A quick search squares the signal in both modes: BPSK31 always shows the
+// line, QPSK31 in its preamble and idle (reversals). A slow one (4 s) finds
+// weaker signals: squared for BPSK31, and for QPSK31 the fourth power, which
+// shows its data too but suffers more from noise and folds strong neighbours
+// into range. Every jump is checked and undone when no signal follows.
 #pragma once
 
 #include <array>
@@ -80,7 +80,9 @@ private:
     SymbolSync sync_;
     SymbolDecoder decoder_;
     SearchTrack squared_{512, 10.0f, 2};   // both modes: 1 s, quick on a preamble
-    SearchTrack fourth_{2048, 5.0f, 3};    // QPSK31 only: 4 s, the fourth power needs the time
+    // 4 s, for weak signals: squared for BPSK31; for QPSK31 the fourth power,
+    // which shows its data too and needs the time.
+    SearchTrack slow_{2048, 5.0f, 3};
     ImdMeter imd_;
     SquelchGate gate_;
 
