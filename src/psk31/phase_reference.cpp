@@ -140,7 +140,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
             if (order_ == 4) {
                 // Just after the AFC jumped the turn is unknown: learn it fast.
                 const float weight = settling_ > 0 ? 1.0f / 8.0f
-                                                   : std::max(coherence_ * coherence_, 0.1f) * (1.0f / 16.0f);
+                                                   : std::max(coherence_ * coherence_, 0.25f) * (1.0f / 16.0f);
                 if (settling_ > 0) --settling_;
                 turn_ += (order_ * (candidate - phase_) - turn_) * weight;
                 turn_ = std::clamp(turn_, -limit, limit);

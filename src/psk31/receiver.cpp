@@ -45,6 +45,8 @@ void Receiver::reset() {
     afcOffset_ = 0;
     afcRate_ = 0;
     verifying_ = rejecting_ = 0;
+    recentHead_ = recentCount_ = 0;
+    replayPending_ = false;
     coherenceSlow_ = 0;
     qualityFast_ = qualitySlow_ = 0;
     qualityAt_.fill(0);
@@ -112,13 +114,48 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
         cf bb;
         if (!downconverter_.process(samples[i], bb)) continue;
         imd_.sample(bb);
+        recent_[recentHead_] = bb;
+        recentOffset_[recentHead_] = static_cast<float>(afcOffset_);
+        recentHead_ = (recentHead_ + 1) % kRecent;
+        recentCount_ = std::min(recentCount_ + 1, kRecent);
         if (afcLimit_ > 0) {
             if (squared_.search.process(bb, afcOffset_)) considerJump(squared_);
             if (slow_.search.process(bb, afcOffset_)) considerJump(slow_);
+            if (replayPending_) {
+                replay(sink);
+                continue;
+            }
         }
         cf y;
         if (sync_.process(bb, y)) onSymbol(y, sink);
     }
+}
+
+// After the search has found the carrier somewhere else, the seconds it took
+// need not be lost: the last few seconds of baseband are turned onto the new
+// tuning and decoded again from scratch. (Before the jump the receiver held
+// nothing, so nothing it printed is repeated: the quality kept it quiet.)
+void Receiver::replay(CharacterSink& sink) {
+    replayPending_ = false;
+    sync_.reset();
+    decoder_.reset();
+    decoder_.carrierJumped();
+    // The AFC keeps working through the replay, so each sample is turned by
+    // the difference between the offset it was taken at and the one now.
+    double phase = 0;
+    for (int k = 0; k < recentCount_; ++k) {
+        const int at = (recentHead_ - recentCount_ + k + kRecent) % kRecent;
+        phase += 2 * kPi * (afcOffset_ - recentOffset_[at]) / kBasebandRate;
+        if (phase > kPi) phase -= 2 * kPi;
+        if (phase < -kPi) phase += 2 * kPi;
+        const cf bb = recent_[at] * std::polar(1.0f, static_cast<float>(-phase));
+        cf y;
+        if (sync_.process(bb, y)) onSymbol(y, sink);
+    }
+    // The live signal carries on from the replayed state; the jump is judged
+    // on what comes after.
+    recentCount_ = 0;
+    verifying_ = kVerifySymbols;
 }
 
 // The frequency-locked loop only pulls in from a few hertz (a symbol's M-th
@@ -138,9 +175,9 @@ void Receiver::considerJump(SearchTrack& track) {
     if (track.agreeing < track.agreeingNeeded || std::abs(line - afcOffset_) < kJumpHz) return;
     if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return;
     preJumpOffset_ = afcOffset_;
-    preJumpLock_ = qualitySlow_;
     verifying_ = kVerifySymbols;
     jumpTo(std::clamp(line, -afcLimit_, afcLimit_));
+    replayPending_ = true;
 }
 
 // Holding a signal: its quality says so, and for QPSK31 (whose phase-free
@@ -169,7 +206,7 @@ void Receiver::jumpTo(double offset) {
 // alone for a while.
 void Receiver::verifyJump() {
     if (verifying_ <= 0 || --verifying_ > 0) return;
-    if (locked() && qualitySlow_ > preJumpLock_ + 0.03f) return;
+    if (qualitySlow_ > kLockedQuality) return;
     rejectedLine_ = afcOffset_;
     rejecting_ = kRejectSymbols;
     jumpTo(preJumpOffset_);

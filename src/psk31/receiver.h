@@ -74,6 +74,7 @@ private:
     void jumpTo(double offset);
     void verifyJump();
     bool locked() const;
+    void replay(CharacterSink& sink);
     void trackFrequency();
 
     Downconverter downconverter_;
@@ -93,8 +94,14 @@ private:
     int verifying_ = 0;       // symbols until a jump is judged
     int rejecting_ = 0;       // symbols until a rejected line may be tried again
     double preJumpOffset_ = 0, rejectedLine_ = 0;
-    float preJumpLock_ = 0;
     float coherenceSlow_ = 0;
+    // The last seconds of baseband and the AFC offset each was taken at,
+    // decoded again after a jump.
+    static constexpr int kRecent = 3072;   // 6 s at 500 Hz
+    std::array<cf, kRecent> recent_{};
+    std::array<float, kRecent> recentOffset_{};
+    int recentHead_ = 0, recentCount_ = 0;
+    bool replayPending_ = false;
 
     float qualityFast_ = 0, qualitySlow_ = 0;
     int squelchLevel_ = 0;
