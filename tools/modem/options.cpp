@@ -33,7 +33,7 @@ std::optional<std::string> ParsedArgs::value(const std::string& name) const
     return it->second;
 }
 
-ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
+ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<KnownOption>& known)
 {
     ParsedArgs parsed;
     bool optionsEnded = false;
@@ -55,15 +55,15 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Opt
             throw UsageError("unknown option '" + arg + "'");
         const auto equals = arg.find('=');
         const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs)
-            if (s.name == name)
-                spec = &s;
-        if (!spec)
+        const KnownOption* match = nullptr;
+        for (const KnownOption& k : known)
+            if (k.name == name)
+                match = &k;
+        if (!match)
             throw UsageError("unknown option '--" + name + "'");
         if (parsed.has(name))
             throw UsageError("--" + name + " given twice");
-        if (!spec->takesValue) {
+        if (!match->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError("--" + name + " takes no value");
             parsed.options[name] = "";

@@ -19,7 +19,7 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct KnownOption {
     std::string name;  // without the leading "--"
     bool takesValue = true;
 };
@@ -33,7 +33,7 @@ struct ParsedArgs {
     std::optional<std::string> value(const std::string& name) const;
 };
 
-ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<KnownOption>& known);
 
 // Value parsers; each names the option in its error.
 double parseNumber(const std::string& option, const std::string& text, double min, double max);
