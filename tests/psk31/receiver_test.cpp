@@ -27,11 +27,9 @@ TEST_P(Afc, PullsInsideTheLimitOnly) {
     const std::vector<int16_t> audio = addNoise(transmit(kText, c.mode, 1500 + c.offsetHz), 0, 3);
     const Decoded got = receive(audio, c.mode, 1500, c.limitHz);
     if (c.pulls) {
-        // The search needs about a second to find it: the preamble and at
-        // most the first word go by meanwhile.
-        const std::string tail = "DE G4ABC G4ABC K";
-        ASSERT_GE(got.text.size(), tail.size());
-        EXPECT_EQ(got.text.substr(got.text.size() - tail.size()), tail);
+        // The search takes a second or two; what went by meanwhile is decoded
+        // again at the new tuning, so hardly anything is lost.
+        EXPECT_LE(characterErrorRate(kText, got.text), 0.1) << got.text;
         EXPECT_NEAR(got.lastFrequency, 1500 + c.offsetHz, 1);
     } else {
         EXPECT_LE(std::abs(got.lastFrequency - 1500), c.limitHz);
@@ -92,6 +90,32 @@ TEST(Receiver, ReportsAtLeastFourTimesASecond) {
     EXPECT_GE(reports, static_cast<int>(4 * audio.size() / kSampleRate));
     EXPECT_GE(got.lastQuality, 0);
     EXPECT_LE(got.lastQuality, 100);
+}
+
+}  // namespace
+}  // namespace psk31::testing
+
+namespace psk31::testing {
+namespace {
+
+// A station 10 dB stronger 60 Hz away (its carrier just outside the AFC
+// range, its idle side lines inside it) must neither pull the receiver over
+// nor spoil the copy.
+TEST(Receiver, StrongerNeighbourOutsideTheRangeDoesNotCaptureTheAfc) {
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        // The neighbour is on the air half a second before the wanted station.
+        const std::vector<int16_t> wanted = transmit(kText, mode, 1500);
+        std::vector<int16_t> mix = transmit(std::string(120, 'x'), Mode::Bpsk, 1560);
+        for (int16_t& s : mix) s = static_cast<int16_t>(s * 0.79);
+        mix.resize(4000 + wanted.size());
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            mix[i + 4000] = static_cast<int16_t>(mix[i + 4000] + wanted[i] / 4);
+        // Noise over the mix: the wanted signal sits at about -6 dB SNR.
+        const Decoded got = receive(addNoise(mix, 4, 4), mode, 1500, 50);
+        EXPECT_NE(got.text.find(kText), std::string::npos) << got.text;
+        EXPECT_LE(got.text.size(), kText.size() + 4) << got.text;
+        EXPECT_NEAR(got.lastFrequency, 1500, 2);
+    }
 }
 
 }  // namespace
