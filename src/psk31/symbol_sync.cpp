@@ -41,7 +41,7 @@ bool SymbolSync::process(cf x, cf& symbol) {
     previous_ = last_;
     last_ = cf(re, im);
     const int slot = static_cast<int>(n_ % kBasebandPerSymbol);
-    power_[slot] += (std::norm(last_) - power_[slot]) * (symbols_ < 16 ? 0.125f : 1.0f / 32.0f);
+    power_[slot] += (std::norm(last_) - power_[slot]) * (symbols_ < 16 ? 0.125f : 1.0f / 128.0f);
     ++n_;
 
     const double now = static_cast<double>(n_ - 1);

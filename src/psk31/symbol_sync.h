@@ -3,8 +3,9 @@
 // The filter is the transmit pulse itself: a raised cosine two symbols long.
 // Timing comes from where, within the symbol, the filter's output power peaks
 // on average (the dips between reversals mark the symbol edges). That needs no
-// decisions, so it holds on to weak signals, and it is averaged over about a
-// second so noise barely moves it.
+// decisions, so it holds on to weak signals, and it is averaged over about
+// four seconds so noise barely moves it (a few tenths of a dB at the limit of
+// copy); when a signal comes up out of noise it is learnt afresh in half a second.
 #pragma once
 
 #include <array>
