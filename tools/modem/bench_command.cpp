@@ -79,8 +79,9 @@ void planSweeps(Sweeps& sweeps, const Workload& full, bool quick, std::vector<Ru
                 if (sweep == kDrift)
                     run.channel.driftHzPerMin = 1.0;
                 run.withYardstick = sweep == kOnFrequency;
-                // The headline figure gets twice the text.
-                run.repeats = run.withYardstick && !quick ? 2 : 1;
+                // The headline figure gets four times the text (about 0.1 dB
+                // of chance left in the 1 % point instead of 0.2).
+                run.repeats = run.withYardstick && !quick ? 4 : 1;
                 sweeps.index[m][sweep][s] = runs.size();
                 runs.push_back(run);
             }
@@ -425,7 +426,7 @@ int runBench(const std::vector<std::string>& args)
                 "CER = edit distance / text length, in %%, counting whatever the receiver prints\n"
                 "in the %.1f s of noise before and after the signal.\n\n",
                 quick ? " (quick subset)" : "", full.reference.size(), kBenchCarrierHz, kBenchAfcLimitHz,
-                quick ? "" : " The on-frequency and ideal columns send it twice.", kBenchLeadSeconds);
+                quick ? "" : " The on-frequency and ideal columns send it 4 times.", kBenchLeadSeconds);
     printSweeps(sweeps, runs);
     const auto fadingScore = printFading(fading, runs);
     const auto interferenceScore = printInterference(interference, runs);
