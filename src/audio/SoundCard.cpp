@@ -36,9 +36,9 @@ void SilenceProbeNoise()
 
 constexpr double kRates[] = {8000, 48000, 44100, 16000, 32000, 22050, 11025, 96000};
 constexpr double kBlockSeconds = 0.032;
-// A modem needs no low latency, but a gap in the output corrupts characters:
+// A modem needs no low latency, but a gap in the audio corrupts characters:
 // ask for a generous buffer so a busy machine does not starve the card.
-constexpr double kLatencySeconds = 0.25;
+constexpr double kLatencySeconds = 0.4;
 
 }  // namespace
 
@@ -77,8 +77,14 @@ struct SoundCard::Stream {
     static int Callback(const void* input, void* output, unsigned long frameCount,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user)
     {
-        static_cast<Stream*>(user)->process(static_cast<const float*>(input), static_cast<float*>(output),
-                                            std::min<std::size_t>(frameCount, static_cast<Stream*>(user)->frames));
+        auto* self = static_cast<Stream*>(user);
+        // PortAudio keeps to the block size we asked for; should a host ever
+        // hand over more, the excess is played as silence, never as garbage.
+        const std::size_t n = std::min<std::size_t>(frameCount, self->frames);
+        auto* out = static_cast<float*>(output);
+        self->process(static_cast<const float*>(input), out, n);
+        if (out && frameCount > n)
+            std::fill(out + n * self->outChannels, out + frameCount * self->outChannels, 0.0f);
         return paContinue;
     }
 

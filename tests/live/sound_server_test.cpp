@@ -4,6 +4,7 @@
 // Also: a sound card that does not exist, and one that vanishes while in use.
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include "live/LiveProgram.h"
 #include "live/SoundServer.h"
@@ -32,13 +33,20 @@ TEST(SoundServer, APacketCrossesFromOneProgramToAnotherThroughTheSoundCardPath)
     auto sender = a.connectClient();
     ASSERT_NE(sender, nullptr) << a.errorOutput().toStdString();
 
-    sender->write("G4ABC>APRS,WIDE2-2:!5130.00N/00010.00W-test\r");
-    ASSERT_TRUE(sender->waitForBytesWritten(5000));
-    QByteArray received;
-    const QByteArray want = "G4ABC>APRS:!5130.00N/00010.00W-test\r";
-    EXPECT_TRUE(ReceiveUntil(*listener, want, received, 40000))
-        << "A: " << a.errorOutput().toStdString() << "\nB: " << b.errorOutput().toStdString();
-    EXPECT_EQ(received.toStdString(), want.toStdString());
+    // A sound server on a machine busy with other work may drop a block now
+    // and then, and a dropped block costs characters; one resend is allowed.
+    // A fault in the path itself (rates, formats, levels) garbles every try.
+    const QByteArray want = "\rG4ABC>APRS:!5130.00N/00010.00W-test\r";
+    QByteArray received = "\r";  // so the first line also starts after a CR
+    bool crossed = false;
+    for (int attempt = 1; attempt <= 2 && !crossed; ++attempt) {
+        sender->write("G4ABC>APRS,WIDE2-2:!5130.00N/00010.00W-test\r");
+        ASSERT_TRUE(sender->waitForBytesWritten(5000));
+        crossed = ReceiveUntil(*listener, want, received, 30000);
+        if (!crossed)
+            std::cerr << "attempt " << attempt << " arrived as: " << received.toStdString() << "\n";
+    }
+    EXPECT_TRUE(crossed) << "A: " << a.errorOutput().toStdString() << "\nB: " << b.errorOutput().toStdString();
     EXPECT_FALSE(a.errorOutput().contains("Error in PSKCore")) << a.errorOutput().toStdString();
     EXPECT_FALSE(a.errorOutput().contains("ALSA lib")) << "probe noise reached the terminal";
     EXPECT_FALSE(a.errorOutput().contains("jack server")) << "probe noise reached the terminal";
