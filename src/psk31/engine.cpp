@@ -91,8 +91,22 @@ struct Engine::Impl : public TxSource, public CharacterSink {
         post({Event::Kind::Character, code, 0});
     }
 
-    // Items for the transmitter.
+    // Items for the transmitter. An end request whose transmission has been
+    // extended, because text and another end were queued behind it before it
+    // was reached, is passed over: the later end closes the one transmission.
     int next() override {
+        int item = take();
+        while (item == kTxEnd && laterEndQueued()) item = take();
+        return item;
+    }
+
+    bool laterEndQueued() const {
+        for (int i = 0; i < keptCount; ++i)
+            if (keptControls[i] == kTxEnd) return true;
+        return txQueue.anyWaiting([](uint16_t queued) { return queued == kTxEnd; });
+    }
+
+    int take() {
         if (keptCount > 0) {
             const int item = keptControls[0];
             std::copy(keptControls.begin() + 1, keptControls.begin() + keptCount, keptControls.begin());

@@ -36,6 +36,15 @@ public:
         read_.store(r + 1 == slots_.size() ? 0 : r + 1, std::memory_order_release);
         return true;
     }
+    // Consumer side: whether any waiting item satisfies pred (oldest first).
+    template <typename Pred>
+    bool anyWaiting(Pred pred) const {
+        std::size_t r = read_.load(std::memory_order_relaxed);
+        const std::size_t w = write_.load(std::memory_order_acquire);
+        for (; r != w; r = r + 1 == slots_.size() ? 0 : r + 1)
+            if (pred(slots_[r])) return true;
+        return false;
+    }
     // Consumer side: how many items are waiting.
     std::size_t size() const {
         const std::size_t r = read_.load(std::memory_order_relaxed);

@@ -50,8 +50,9 @@ TEST(OverTheAir, PacketAndMessageCrossFromOneProgramToAnother)
         senders[i] = a[i].connectClient();
         ASSERT_NE(senders[i], nullptr) << a[i].errorOutput().toStdString();
     }
-    // Each line in a transmission of its own.
-    for (const QByteArray& line : {kPosition, kMessage}) {
+    // Both lines in one write: the second joins the transmission the first
+    // started, behind no second preamble.
+    for (const QByteArray& line : {QByteArray(kPosition) + QByteArray(kMessage)}) {
         double sentAt[kCases];
         for (int i = 0; i < kCases; ++i) {
             sentAt[i] = WavSeconds(a[i].path(QStringLiteral("air.wav")));

@@ -56,6 +56,22 @@ TEST_P(EndOfTransmission, ComesAfterTheLastQueuedCharacter) {
     EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int16_t s) { return s == 0; }));
 }
 
+// A second packet queued with its own end before the first end is reached
+// goes out in the same transmission, and only the last end stops it.
+TEST_P(EndOfTransmission, LaterPacketExtendsTheTransmission) {
+    Engine engine;
+    engine.setTxFrequency(1100);
+    engine.startTx(GetParam());
+    engine.sendText("ONE ");
+    engine.sendControl(1);
+    engine.sendText("TWO");
+    engine.sendControl(1);
+    const TxRun run = runUntilStatus(engine);
+    ASSERT_GT(run.statusAt, 0u);
+    EXPECT_EQ(receive(run.audio, GetParam(), 1100).text, "ONE TWO");
+    EXPECT_FALSE(engine.transmitting());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EndOfTransmission,
                          ::testing::Values(Mode::Bpsk, Mode::QpskUsb, Mode::QpskLsb));
 
