@@ -75,5 +75,3 @@ bool frmPSK::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-void frmPSK::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
