@@ -94,11 +94,24 @@ int main(int argc, char* argv[])
     InstallLiveModem(modemOptions);
 
     frmPSK window(EnvironmentFromSystem());
+
+    // SIGTERM and SIGINT close the window through its normal close sequence.
+    // The handler goes in before start-up, so a signal that arrives while
+    // start-up runs is held in the pipe rather than killing the program; the
+    // pipe is read only once start-up is complete.
+    const bool signalPipeOpen = ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0;
+    if (signalPipeOpen) {
+        struct sigaction action = {};
+        action.sa_handler = OnTerminate;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+
     if (!window.Form_Load())
         return 0;  // another instance runs; nothing was read or written
 
-    // SIGTERM and SIGINT close the window through its normal close sequence.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    if (signalPipeOpen) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
             char byte;
@@ -106,11 +119,6 @@ int main(int argc, char* argv[])
             notifier->setEnabled(false);
             window.close();
         });
-        struct sigaction action = {};
-        action.sa_handler = OnTerminate;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
     }
 
     window.show();

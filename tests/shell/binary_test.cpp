@@ -58,8 +58,8 @@ TEST(ProgramBinary, StartsHeadlessWritesItsProfileAndSavesOnSigterm)
     ASSERT_TRUE(WaitFor([&] { return ReadAll(ini).contains(QStringLiteral("CALLSIGN=")); }, 20000))
         << ReadAll(ini).toStdString();
     EXPECT_FALSE(ReadAll(ini).contains(QStringLiteral("WINDOW_MAXIMIZED=TRUE")));
-    QThread::msleep(300);
-
+    // At once, while start-up may still be running: the signal must wait for
+    // it and then close normally, not kill the program half-started.
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
