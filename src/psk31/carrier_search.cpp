@@ -50,7 +50,8 @@ bool CarrierSearch::process(cf x, double tuning) {
     const cf* h = &history_[historyPos_];
     cf y(0, 0);
     for (int i = 0; i < kPrefilterTaps; ++i) y += prefilter_[i] * h[i];
-    cf p = y * y;
+    cf p = y;
+    if (order_ >= 2) p *= y;
     if (order_ == 4) p *= p;
     ring_[head_] = p;
     head_ = (head_ + 1) % size_;
@@ -72,6 +73,11 @@ void CarrierSearch::analyse(double tuning) {
     ++frames_;
     for (int i = 0; i < size_; ++i)
         average_[i] += (static_cast<float>(std::norm(out[i])) - average_[i]) * rate;
+
+    if (order_ == 1) {
+        analyseTones(tuning);
+        return;
+    }
 
     // Bins within the range, relative to where the mixer sits now.
     const double binHz = static_cast<double>(kBasebandRate) / size_;
@@ -128,6 +134,54 @@ void CarrierSearch::analyse(double tuning) {
     const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
     offset_ = tuning + (bestBin + delta) * binHz / order_;
     prominence_ = best / median;
+}
+
+// Idle reversals are two tones, 15.625 Hz either side of the carrier, each
+// with half its power. Looked for directly, with no power law, they stand
+// far higher above the noise than any line of the squared signal: a carrier
+// candidate scores the weaker of its two tones (so one strong tone, a
+// neighbour's or a carrier's, does not count), against the median of the
+// band, which a signal hardly moves, and against its own neighbourhood.
+void CarrierSearch::analyseTones(double tuning) {
+    const double binHz = static_cast<double>(kBasebandRate) / size_;
+    const int half = size_ / 2;
+    const int toneStep = static_cast<int>(std::lround(kSymbolRate / 2 / binHz));
+    auto power = [&](int b) { return average_[(b + size_) % size_]; };
+    auto score = [&](int b) { return std::min(power(b - toneStep), power(b + toneStep)); };
+
+    int bestBin = 0, lowest = half, highest = -half;
+    float best = -1;
+    for (int b = -half + 1 + toneStep; b < half - toneStep; ++b) {
+        if (std::abs(tuning + b * binHz) > limit_) continue;
+        lowest = std::min(lowest, b);
+        highest = std::max(highest, b);
+        if (score(b) > best) {
+            best = score(b);
+            bestBin = b;
+        }
+    }
+    if (highest - lowest < 8 || best <= 0) {
+        prominence_ = 0;
+        return;
+    }
+    int n = 0;
+    for (int b = lowest - toneStep; b <= highest + toneStep; ++b) scratch_[n++] = power(b);
+    std::nth_element(scratch_.begin(), scratch_.begin() + n / 2, scratch_.begin() + n);
+    // Data spreads the tones into broad humps, which could put a candidate
+    // anywhere near the carrier: only lines count, so the candidate is
+    // judged against its neighbourhood too.
+    float around = 0;
+    for (int k = 3; k <= 8; ++k) around += score(bestBin - k) + score(bestBin + k);
+    around /= 12;
+    const float floor = std::max({scratch_[n / 2], around, 1e-30f});
+
+    const float l = std::log(std::max(score(bestBin - 1), 1e-30f));
+    const float c = std::log(best);
+    const float r = std::log(std::max(score(bestBin + 1), 1e-30f));
+    const float denom = l - 2 * c + r;
+    const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
+    offset_ = tuning + (bestBin + delta) * binHz;
+    prominence_ = best / floor;
 }
 
 }  // namespace psk31

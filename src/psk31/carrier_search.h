@@ -4,6 +4,10 @@
 // turns the carrier into a spectral line at M times its offset. The
 // averaged spectrum of that, over one second, shows the line well above the
 // noise even where a single symbol is below it.
+//
+// Order 1 looks instead for the two tones of idle reversals (a preamble, or
+// the idle between overs) in the plain spectrum: far more sensitive than any
+// power law, in either mode, but only while the signal idles.
 #pragma once
 
 #include <array>
@@ -22,7 +26,7 @@ public:
     // a fresh estimate every size / 4.
     explicit CarrierSearch(int size = 512);
     void reset();
-    void setOrder(int m);
+    void setOrder(int m);   // 1: reversal tones; 2 or 4: M-th power line
     // Search range in Hz each side of the set frequency.
     void setLimit(double hz);
     // One 500 Hz baseband sample taken at `tuning` Hz offset from the set
@@ -35,6 +39,7 @@ public:
 
 private:
     void analyse(double tuning);
+    void analyseTones(double tuning);
 
     ComplexFft fft_;
     int size_;
@@ -42,6 +47,7 @@ private:
     std::array<cf, kMaxSize> ring_{};
     std::array<float, kMaxSize> window_{};
     std::array<float, kMaxSize> average_{};
+    std::array<float, kMaxSize> scratch_{};
     std::array<float, kPrefilterTaps> prefilter_{};
     std::array<cf, 2 * kPrefilterTaps> history_{};
     int historyPos_ = 0;

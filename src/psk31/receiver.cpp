@@ -13,6 +13,12 @@ constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
 constexpr int kQuietSymbols = 24;
 constexpr int kVerifySymbols = 96;           // 3 s to show a jump found a signal
 constexpr int kRejectSymbols = 320;          // a rejected line is left alone 10 s
+// QPSK31's near-carrier line over its median: noise alone reaches about 15
+// now and then; a signal at -14 dB SNR stands at 15..45.
+constexpr float kNearProminence = 16.0f;
+constexpr double kNudgeHz = 0.25;            // less than this the reference follows
+constexpr double kSameNearHz = 0.2;
+constexpr double kNudgeMaxHz = 3.0;
 
 }  // namespace
 
@@ -33,13 +39,13 @@ void Receiver::reset() {
     downconverter_.reset();
     sync_.reset();
     decoder_.reset();
-    for (SearchTrack* t : {&squared_, &slow_}) {
+    for (SearchTrack* t : {&quick_, &slow_}) {
         t->search.reset();
         t->search.setLimit(afcLimit_);
         t->agreeing = 0;
         t->lastLine = 1e9;
     }
-    squared_.search.setOrder(2);
+    quick_.search.setOrder(decoder_.mode() == Mode::Bpsk ? 2 : 1);
     slow_.search.setOrder(decoder_.mode() == Mode::Bpsk ? 2 : 4);
     imd_.reset();
     afcOffset_ = 0;
@@ -56,6 +62,8 @@ void Receiver::reset() {
     lastSymbol_ = {0, 0};
     signalPower_ = 0;
     quietSymbols_ = 0;
+    near_.reset();
+    lastNear_ = 1e9;
     downconverter_.setFrequency(setFrequency_);
 }
 
@@ -63,6 +71,7 @@ void Receiver::setMode(Mode mode) {
     if (mode == decoder_.mode()) return;
     decoder_.setMode(mode);
     slow_.search.setOrder(mode == Mode::Bpsk ? 2 : 4);
+    quick_.search.setOrder(mode == Mode::Bpsk ? 2 : 1);
     qualityFast_ = qualitySlow_ = 0;
 }
 
@@ -76,7 +85,7 @@ void Receiver::setFrequency(double hz) {
 
 void Receiver::setAfcLimit(double hz) {
     afcLimit_ = std::max(0.0, hz);
-    squared_.search.setLimit(afcLimit_);
+    quick_.search.setLimit(afcLimit_);
     slow_.search.setLimit(afcLimit_);
     retune(std::clamp(afcOffset_, -afcLimit_, afcLimit_));
 }
@@ -119,7 +128,7 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
         recentHead_ = (recentHead_ + 1) % kRecent;
         recentCount_ = std::min(recentCount_ + 1, kRecent);
         if (afcLimit_ > 0) {
-            if (squared_.search.process(bb, afcOffset_)) considerJump(squared_);
+            if (quick_.search.process(bb, afcOffset_)) considerJump(quick_);
             if (slow_.search.process(bb, afcOffset_)) considerJump(slow_);
             if (replayPending_) {
                 replay(sink);
@@ -188,13 +197,31 @@ bool Receiver::locked() const {
     return decoder_.mode() == Mode::Bpsk || coherenceSlow_ > kLockedCoherenceQpsk;
 }
 
+// QPSK31: the carrier a few hertz from the mixer, where the phase reference
+// cannot pull it in and the search does not jump (a jump that lands a hertz
+// off, a signal that starts there). A held signal is left to the loop.
+// On a fading channel the line smears and wanders: move only to where two
+// estimates in a row agree.
+void Receiver::considerNudge() {
+    const double where = afcOffset_ + near_.offset();
+    const bool agrees = std::abs(where - lastNear_) < kSameNearHz;
+    lastNear_ = near_.prominence() >= kNearProminence ? where : 1e9;
+    if (!agrees || lastNear_ > 1e8 || locked() || std::abs(near_.offset()) < kNudgeHz) return;
+    // Near the ends of its range the line could as well be an alias from the
+    // other end; that far off, the searches jump.
+    if (std::abs(near_.offset()) > kNudgeMaxHz) return;
+    retune(std::clamp(afcOffset_ + near_.offset(), -afcLimit_, afcLimit_));
+    afcRate_ = 0;
+    decoder_.carrierJumped();
+}
+
 void Receiver::jumpTo(double offset) {
     retune(offset);
     afcRate_ = 0;
     decoder_.carrierJumped();
     // What the searches have averaged was taken at the old tuning: start
     // over, which also gives the loop a second to settle before any further jump.
-    for (SearchTrack* t : {&squared_, &slow_}) {
+    for (SearchTrack* t : {&quick_, &slow_}) {
         t->search.reset();
         t->agreeing = 0;
     }
@@ -258,6 +285,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     vectorHead_ = (vectorHead_ + 1) % 8;
     imd_.symbol(turn.real() < 0);
     lastSymbol_ = y;
+    if (decoder_.mode() != Mode::Bpsk && afcLimit_ > 0 && near_.process(y, afcOffset_)) considerNudge();
 
 
     // A signal that stops leaves its last characters in the traceback:

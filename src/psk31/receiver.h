@@ -7,11 +7,14 @@
 // loop on the symbols, plus CarrierSearch to find a signal anywhere inside the
 // AFC limit), the quality meter, the squelch and the IMD meter.
 //
-// A quick search squares the signal in both modes: BPSK31 always shows the
-// line, QPSK31 in its preamble and idle (reversals). A slow one (4 s) finds
-// weaker signals: squared for BPSK31, and for QPSK31 the fourth power, which
-// shows its data too but suffers more from noise and folds strong neighbours
-// into range. Every jump is checked and undone when no signal follows.
+// A quick search (1 s) catches a signal's preamble or idle: BPSK31 squared,
+// QPSK31 by the two tones of its reversals. A slow one (4 s) finds weaker
+// signals: squared for BPSK31, and for QPSK31 the fourth power, which shows
+// its data too but suffers more from noise and folds strong neighbours into
+// range. Every jump is checked and undone when no signal follows. QPSK31's
+// phase reference pulls in only from a hertz or so, so a third search
+// (NearCarrierSearch) measures what is left after a jump, or when a signal
+// starts a few hertz off, and nudges the mixer onto it.
 #pragma once
 
 #include <array>
@@ -22,6 +25,7 @@
 #include "psk31/decimator.h"
 #include "psk31/engine.h"
 #include "psk31/imd_meter.h"
+#include "psk31/near_carrier_search.h"
 #include "psk31/symbol_decoder.h"
 #include "psk31/symbol_sync.h"
 
@@ -76,14 +80,17 @@ private:
     bool locked() const;
     void replay(CharacterSink& sink);
     void trackFrequency();
+    void considerNudge();
 
     Downconverter downconverter_;
     SymbolSync sync_;
     SymbolDecoder decoder_;
-    SearchTrack squared_{512, 10.0f, 2};   // both modes: 1 s, quick on a preamble
+    SearchTrack quick_{512, 10.0f, 2};   // 1 s, quick on a preamble or idle
     // 4 s, for weak signals: squared for BPSK31; for QPSK31 the fourth power,
     // which shows its data too and needs the time.
     SearchTrack slow_{2048, 5.0f, 3};
+    NearCarrierSearch near_;   // QPSK31 only
+    double lastNear_ = 1e9;    // where near_ last saw the carrier, or 1e9
     ImdMeter imd_;
     SquelchGate gate_;
 

@@ -45,6 +45,29 @@ INSTANTIATE_TEST_SUITE_P(Offsets, Afc,
                                            AfcCase{"BpskPlus30AfcOff", Mode::Bpsk, 30, 0, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// QPSK31's phase reference pulls in only from a hertz or so; a weak signal a
+// few hertz off (too close for the search to jump to) must still be pulled
+// onto, soon enough that little of the text is lost.
+class QpskNearlyOnFrequency : public ::testing::TestWithParam<double> {};
+
+TEST_P(QpskNearlyOnFrequency, IsPulledInAtLowSnr) {
+    const std::string text =
+        "The wire is an end-fed half wave strung from the chimney to the old apple tree, "
+        "about ten metres up at the far end. Conditions have been fair this week, with "
+        "the band open to the south most evenings. Thanks for the report, 73.";
+    const double offset = GetParam();
+    const std::vector<int16_t> audio = addNoise(transmit(text, Mode::QpskUsb, 1500 + offset), -12, 5);
+    const Decoded got = receive(audio, Mode::QpskUsb, 1500, 50);
+    EXPECT_LE(characterErrorRate(text, got.text), 0.1) << got.text;
+    EXPECT_NEAR(got.lastFrequency, 1500 + offset, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, QpskNearlyOnFrequency, ::testing::Values(1.5, -2.0, 3.0),
+                         [](const auto& p) {
+                             return std::string(p.param < 0 ? "Minus" : "Plus") +
+                                    std::to_string(static_cast<int>(std::abs(p.param) * 10)) + "Tenths";
+                         });
+
 struct SquelchCase {
     const char* name;
     bool signal;     // a signal at 0 dB SNR, else noise alone
