@@ -29,8 +29,11 @@ public:
 
     BpskTrellis();
     void reset();
-    // z: sample on the carrier's axis, unit amplitude; noise: variance per dimension.
-    void process(float z, float noise, CharacterSink& sink);
+    // z: sample turned onto the carrier's axis, unit amplitude; noise:
+    // variance per dimension. coherentWeight: 1 scores each sample on that
+    // axis (a steady carrier phase); 0 only by its turn from the sample
+    // before (a phase reference that fading has broken); between, a blend.
+    void process(cf z, float noise, float coherentWeight, CharacterSink& sink);
     // Releases every character still inside the traceback and starts afresh.
     void flush(CharacterSink& sink);
 
@@ -48,8 +51,11 @@ private:
     std::vector<uint16_t> from_;   // [kDepth][states]
     std::vector<int16_t> emitted_; // [kDepth][states]
     int step_ = 0;                 // steps since reset
-    float last_ = 0;               // the sample waiting for its right neighbour
+    cf last_{0, 0};                // the sample waiting for its right neighbour
     float lastNoise_ = 1;
+    float lastWeight_ = 1;
+    cf before_{0, 0};              // the sample before it
+    float beforeNoise_ = 1;
     bool haveLast_ = false;
 };
 

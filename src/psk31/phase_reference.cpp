@@ -21,6 +21,8 @@ void PhaseReference::reset() {
     settling_ = 0;
     fading_ = 0;
     short_ = false;
+    coherentWeight_ = 1;
+    powerMean_ = powerSquare_ = 0;
     coherence_ = 0;
     snrDb_ = -20;
     amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
@@ -174,6 +176,16 @@ bool PhaseReference::emit(cf& z, float& noise) {
         shortWeight += w;
     }
     localPower /= shortWeight;
+    // Fading: the signal's strength over a few symbols swings by a factor of
+    // ten within a second, where noise alone moves it by a few per cent
+    // (spread over mean squared: under 0.15 on a steady signal down to
+    // -14 dB SNR, 0.4 and more on a CCIR moderate or poor channel). The
+    // absolute phase is then not worth scoring: the decoder goes by each
+    // symbol's turn from the last.
+    powerMean_ += (localPower - powerMean_) * (1.0f / 64.0f);
+    powerSquare_ += (localPower * localPower - powerSquare_) * (1.0f / 64.0f);
+    const float spread = (powerSquare_ - powerMean_ * powerMean_) / std::max(powerMean_ * powerMean_, 1e-20f);
+    coherentWeight_ = std::clamp((kFadingSpread - spread) / (kFadingSpread - kSteadySpread), 0.0f, 1.0f);
     const float longNoise = order_ == 2 ? quadrature_ : std::max(0.5f * (meanSquare_ - longA2), 0.0f);
     float a2 = std::max(localPower - 2 * longNoise, 0.1f * longA2);
     float noiseVar;

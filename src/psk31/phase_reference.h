@@ -30,6 +30,10 @@ public:
     // (Letting QPSK31 go sooner helps a little on fading and costs a lot on
     // a drifting carrier: same threshold.)
     static constexpr float kLetGoQpsk = 0.08f;
+    // The local power's spread over its mean squared: below kSteadySpread
+    // the decoder scores absolute phases, above kFadingSpread only turns.
+    static constexpr float kSteadySpread = 0.2f;
+    static constexpr float kFadingSpread = 0.3f;
 
     PhaseReference();
     void reset();
@@ -60,6 +64,9 @@ public:
     float snrDb() const { return snrDb_; }
     int halfWindow() const { return half_; }
     bool lettingGo() const { return short_; }
+    // For the sample just emitted: how far the decoder may lean on its
+    // absolute phase (1) rather than only on its turn from the last (0).
+    float coherentWeight() const { return coherentWeight_; }
 
 private:
     bool emit(cf& z, float& noise);
@@ -82,6 +89,8 @@ private:
     std::array<float, 2 * kShortHalf + 1> shortWeights_{};
     float fading_ = 0;    // how much better the short window holds together
     bool short_ = false;  // using the short window
+    float coherentWeight_ = 1;
+    float powerMean_ = 0, powerSquare_ = 0;   // of the local power, over 64 symbols
     float coherence_ = 0;
     float snrDb_ = -20;
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;

@@ -24,22 +24,41 @@ void QpskTrellis::reset() {
 }
 
 // State index: register (4 bits) << 4 | previous quarter << 2 | current quarter.
-void QpskTrellis::process(cf z, float noise, BitSink& sink) {
+void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink) {
     if (!haveLast_) {
+        before_ = {0, 0};
+        beforeNoise_ = 1;
         last_ = z;
         lastNoise_ = noise;
+        lastWeight_ = coherentWeight;
         haveLast_ = true;
         return;
     }
-    const cf r = last_;
+    const cf sample = last_;
     const float inv = 1.0f / std::max(lastNoise_, 1e-6f);
+    // The turn from the sample before, scored against each quarter turn:
+    // its noise is that of both samples.
+    const cf turn = sample * std::conj(before_);
+    const float invTurn = 1.0f / std::max(lastNoise_ + beforeNoise_, 1e-6f);
+    float differential[4];
+    for (int d = 0; d < 4; ++d)
+        differential[d] = (turn.real() * kQuarter[d].real() + turn.imag() * kQuarter[d].imag()) * invTurn;
+    // Digital silence (a recording's, or the zeros that drain the decoder
+    // at the end) has no turn to score: without a phase to go by either, the
+    // trellis would wander off into made-up characters.
+    const float a = std::norm(turn) > 0 ? lastWeight_ : 1.0f;
     float branch[64];
     for (int k = 0; k < 64; ++k) {
         const cf mu = kQuarter[(k >> 2) & 3] + kIsi * (kQuarter[k >> 4] + kQuarter[k & 3]);
-        branch[k] = ((r.real() * mu.real() + r.imag() * mu.imag()) - 0.5f * std::norm(mu)) * inv;
+        const float coherent =
+            ((sample.real() * mu.real() + sample.imag() * mu.imag()) - 0.5f * std::norm(mu)) * inv;
+        branch[k] = a * coherent + (1 - a) * differential[(((k >> 2) & 3) - (k >> 4)) & 3];
     }
+    before_ = last_;
+    beforeNoise_ = lastNoise_;
     last_ = z;
     lastNoise_ = noise;
+    lastWeight_ = coherentWeight;
 
     const int slot = step_ % kDepth;
     next_.fill(kMinusInf);

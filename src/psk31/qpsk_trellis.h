@@ -34,7 +34,10 @@ public:
     // Lower sideband: the quarter turns go the other way.
     void setLowerSideband(bool lsb) { lsb_ = lsb; }
     // z: sample turned near a multiple of 90 degrees, unit amplitude.
-    void process(cf z, float noise, BitSink& sink);
+    // coherentWeight: 1 scores each sample against its absolute quarter
+    // turn (a steady carrier phase); 0 only against its turn from the sample
+    // before (a phase reference that fading has broken); between, a blend.
+    void process(cf z, float noise, float coherentWeight, BitSink& sink);
     // Releases every bit still inside the traceback and starts afresh.
     void flush(BitSink& sink);
 
@@ -45,6 +48,9 @@ private:
     int step_ = 0;
     cf last_{0, 0};
     float lastNoise_ = 1;
+    float lastWeight_ = 1;
+    cf before_{0, 0};        // the sample before last_
+    float beforeNoise_ = 1;
     bool haveLast_ = false;
     bool lsb_ = false;
 };

@@ -26,10 +26,10 @@ float SymbolDecoder::residualHz() const {
 
 void SymbolDecoder::decode(cf z, float noise, CharacterSink& sink) {
     if (mode_ == Mode::Bpsk) {
-        bpsk_.process(z.real(), noise, sink);
+        bpsk_.process(z, noise, reference_.coherentWeight(), sink);
     } else {
         bits_.sink = &sink;
-        qpsk_.process(z, noise, bits_);
+        qpsk_.process(z, noise, reference_.coherentWeight(), bits_);
     }
 }
 

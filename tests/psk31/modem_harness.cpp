@@ -78,6 +78,24 @@ std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, u
     return out;
 }
 
+std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const FadingProfile& fading, double snrDb,
+                                   uint64_t seed) {
+    std::vector<float> samples(audio.begin(), audio.end());
+    ChannelConfig config;
+    config.signalPower = activePower(samples);
+    config.snrDb = snrDb;
+    config.fading = fading;
+    config.seed = seed;
+    Channel channel(config);
+    channel.process(samples.data(), samples.size());
+    // Fading peaks stand several dB above the mean: leave room for them.
+    const double scale = 0.1 * 32767.0 / std::sqrt(channel.expectedPower());
+    std::vector<int16_t> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        out[i] = static_cast<int16_t>(std::clamp(std::lround(samples[i] * scale), -32768L, 32767L));
+    return out;
+}
+
 std::vector<int16_t> readWav(const std::string& path) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "psk31/channel.h"
 #include "psk31/engine.h"
 
 namespace psk31::testing {
@@ -29,6 +30,10 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
 // power over noise power in 3000 Hz), the signal's power taken over the
 // samples where it is present.
 std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, uint32_t seed);
+// Two-path Watterson fading (the channel model the benchmark uses) and white
+// noise at the given SNR, scaled to sit well inside 16 bits.
+std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const FadingProfile& fading, double snrDb,
+                                   uint64_t seed);
 
 std::vector<int16_t> readWav(const std::string& path);
 std::string readText(const std::string& path);

@@ -34,6 +34,32 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoundTrip,
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The sideband sense matters: a QPSK31 signal read with the other sense is garbage.
+// On a fast-fading channel (CCIR poor: 1 Hz Doppler spread) the carrier's
+// phase cannot be followed through the fades; the decoder must then go by
+// each symbol's turn from the last, or a quarter of the text is lost.
+struct FadingCase {
+    Mode mode;
+    double worstCer;   // the phase-tracking decoder alone: 9 % BPSK31, 13 % QPSK31
+};
+
+class OnFadingChannel : public ::testing::TestWithParam<FadingCase> {};
+
+TEST_P(OnFadingChannel, MostOfTheTextGetsThrough) {
+    const std::string text =
+        "Good evening and thanks for the call. Your signal is steady here in the valley, with "
+        "a little flutter on the peaks. The rig is a small transceiver running 25 watts into an "
+        "end-fed wire between the chimney and an apple tree. The weather is cold and clear, "
+        "and the band has been open to the south most of the afternoon. Over to you, 73.";
+    const FadingCase c = GetParam();
+    const std::vector<int16_t> audio = throughFading(transmit(text, c.mode, 1500), kCcirPoor, 4, 7);
+    const Decoded got = receive(audio, c.mode, 1500, 50);
+    EXPECT_LE(characterErrorRate(text, got.text), c.worstCer) << got.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OnFadingChannel,
+                         ::testing::Values(FadingCase{Mode::Bpsk, 0.075}, FadingCase{Mode::QpskUsb, 0.05}),
+                         [](const auto& p) { return std::string(p.param.mode == Mode::Bpsk ? "Bpsk" : "QpskUsb"); });
+
 TEST(RoundTrip, WrongSidebandDoesNotDecode) {
     const std::vector<int16_t> audio = transmit(kText, Mode::QpskUsb, 1300);
     EXPECT_GT(characterErrorRate(kText, receive(audio, Mode::QpskLsb, 1300).text), 0.5);
