@@ -159,7 +159,7 @@ void BpskTrellis::process(cf z, float noise, float coherentWeight, CharacterSink
     if (code >= 0) sink.onCharacter(code);
 }
 
-void BpskTrellis::flush(CharacterSink& sink) {
+void BpskTrellis::flush(CharacterSink& sink, int dropSteps) {
     const int held = std::min(step_, kDepth - 1);
     if (held > 0) {
         int best = 0;
@@ -172,7 +172,7 @@ void BpskTrellis::flush(CharacterSink& sink) {
             path[back] = emitted_[slot * states_ + s];
             s = from_[slot * states_ + s];
         }
-        for (int back = held - 1; back >= 0; --back)
+        for (int back = held - 1; back >= std::max(dropSteps, 0); --back)
             if (path[back] >= 0) sink.onCharacter(path[back]);
     }
     reset();

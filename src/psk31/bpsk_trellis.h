@@ -34,8 +34,10 @@ public:
     // axis (a steady carrier phase); 0 only by its turn from the sample
     // before (a phase reference that fading has broken); between, a blend.
     void process(cf z, float noise, float coherentWeight, CharacterSink& sink);
-    // Releases every character still inside the traceback and starts afresh.
-    void flush(CharacterSink& sink);
+    // Releases every character still inside the traceback and starts afresh;
+    // what the last `dropSteps` samples decided (noise after a signal ended)
+    // is dropped.
+    void flush(CharacterSink& sink, int dropSteps = 0);
 
 private:
     struct Transition {

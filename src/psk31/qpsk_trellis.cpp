@@ -138,7 +138,7 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
     if (bit != kNoBit) sink.onBit(bit);
 }
 
-void QpskTrellis::flush(BitSink& sink) {
+void QpskTrellis::flush(BitSink& sink, int dropSteps) {
     const int held = std::min(step_, kDepth - 1);
     if (held > 0) {
         int best = 0;
@@ -151,7 +151,7 @@ void QpskTrellis::flush(BitSink& sink) {
             path[back] = bit_[slot][s];
             s = from_[slot][s];
         }
-        for (int back = held - 1; back >= 0; --back)
+        for (int back = held - 1; back >= std::max(dropSteps, 0); --back)
             if (path[back] != kNoBit) sink.onBit(path[back]);
     }
     reset();

@@ -38,8 +38,10 @@ public:
     // turn (a steady carrier phase); 0 only against its turn from the sample
     // before (a phase reference that fading has broken); between, a blend.
     void process(cf z, float noise, float coherentWeight, BitSink& sink);
-    // Releases every bit still inside the traceback and starts afresh.
-    void flush(BitSink& sink);
+    // Releases every bit still inside the traceback and starts afresh; what
+    // the last `dropSteps` samples decided (noise after a signal ended) is
+    // dropped.
+    void flush(BitSink& sink, int dropSteps = 0);
 
 private:
     std::array<float, kStates> metric_{}, next_{};

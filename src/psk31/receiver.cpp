@@ -239,9 +239,9 @@ void Receiver::verifyJump() {
     jumpTo(preJumpOffset_);
 }
 
-void Receiver::flush(CharacterSink& sink) {
+void Receiver::flush(CharacterSink& sink, int quietSymbols) {
     gate_.out = &sink;
-    decoder_.flush(gate_);
+    decoder_.flush(gate_, quietSymbols);
 }
 
 // A frequency-locked loop: the carrier phase reference measures the
@@ -290,11 +290,13 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
 
     // A signal that stops leaves its last characters in the traceback:
     // release them when the power stays far below what the signal had for
-    // longer than a fade lasts (0.8 s).
+    // longer than a fade lasts (0.8 s), and drop what came of that quiet.
     if (qualitySlow_ > 0.3f) signalPower_ += (power - signalPower_) * (1.0f / 16.0f);
     if (signalPower_ > 0 && power < signalPower_ * 0.05f) {
         if (++quietSymbols_ == kQuietSymbols) {
-            flush(sink);
+            // The decoder has the quiet symbols before this one: noise,
+            // whatever it made of them.
+            flush(sink, kQuietSymbols - 1);
             signalPower_ = 0;
             return;
         }

@@ -43,8 +43,9 @@ public:
 
     // Audio in (full scale 1.0). Characters that pass the squelch go to `sink`.
     void process(const float* samples, std::size_t count, CharacterSink& sink);
-    // Releases what the decoder still holds (end of a recording).
-    void flush(CharacterSink& sink);
+    // Releases what the decoder still holds (end of a recording); what the
+    // last `quietSymbols` symbols decided (the signal had gone) is dropped.
+    void flush(CharacterSink& sink, int quietSymbols = 0);
 
     double trackedFrequency() const { return downconverter_.frequency(); }
     int quality() const;                // 0..100 at the chosen squelch speed

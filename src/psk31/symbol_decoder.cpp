@@ -40,20 +40,21 @@ void SymbolDecoder::process(cf y, CharacterSink& sink) {
     if (reference_.process(y, z, noise)) decode(z, noise, sink);
 }
 
-void SymbolDecoder::flush(CharacterSink& sink) {
+void SymbolDecoder::flush(CharacterSink& sink, int quietSymbols) {
     cf z;
     float noise;
     for (int i = 0; i < reference_.halfWindow(); ++i)
         if (reference_.drain(z, noise)) decode(z, noise, sink);
     // One neutral sample lets the trellis score the last real one.
     decode(cf(0, 0), 1.0f, sink);
+    const int dropSteps = quietSymbols > 0 ? quietSymbols + 1 : 0;
     if (mode_ == Mode::Bpsk) {
-        bpsk_.flush(sink);
+        bpsk_.flush(sink, dropSteps);
     } else {
         bits_.sink = &sink;
         // The last few bits decided on no signal at all are guesses: a word
         // is only released by its "00" gap, never completed here.
-        qpsk_.flush(bits_);
+        qpsk_.flush(bits_, dropSteps);
     }
     reference_.reset();
     reference_.setOrder(mode_ == Mode::Bpsk ? 2 : 4);

@@ -31,8 +31,10 @@ public:
     // One matched-filter sample; decoded characters go to `sink`, about
     // 2.5 s (74 symbols) after the symbols that carried them.
     void process(cf y, CharacterSink& sink);
-    // End of signal: releases everything still held and starts afresh.
-    void flush(CharacterSink& sink);
+    // End of signal: releases everything still held and starts afresh,
+    // except what the last `quietSymbols` symbols (after the signal had
+    // gone) decided.
+    void flush(CharacterSink& sink, int quietSymbols = 0);
     // The caller moved its mixer by more than the reference can follow.
     void carrierJumped() { reference_.forgetTurn(); }
     // Residual carrier frequency the phase reference tracks, Hz.
