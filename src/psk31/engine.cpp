@@ -153,6 +153,9 @@ struct Engine::Impl : public TxSource, public CharacterSink {
             switch (c.kind) {
                 case Command::Kind::Start:
                     if (!tx.active()) tx.start(static_cast<Mode>(c.arg));
+                    // An abort handled just before may have cleared the flag
+                    // the start had already set.
+                    txOn.store(true);
                     break;
                 case Command::Kind::Abort: {
                     const bool wasOn = tx.active();

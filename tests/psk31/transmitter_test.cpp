@@ -91,6 +91,32 @@ TEST(Transmitter, AbortSilencesTheNextBlockAndReportsTheEnd) {
     EXPECT_FALSE(engine.transmitting());
 }
 
+// The operator aborts and starts again before the audio thread has run: the
+// new transmission goes out and the engine says it is transmitting.
+TEST(Transmitter, StartRightAfterAbortTransmits) {
+    Engine engine;
+    engine.startTx(Mode::Bpsk);
+    engine.sendText("FIRST");
+    std::vector<int16_t> block(kBlock);
+    engine.produceTx(block.data(), block.size());
+    engine.abortTx();
+    engine.startTx(Mode::Bpsk);
+    engine.sendText("SECOND");
+    engine.sendControl(1);
+    EXPECT_TRUE(engine.produceTx(block.data(), block.size()));
+    EXPECT_TRUE(engine.transmitting());
+    Event e;
+    int statuses = 0;   // the abort's
+    while (engine.pollEvent(e)) statuses += e.kind == Event::Kind::Status;
+    EXPECT_EQ(statuses, 1);
+    const TxRun run = runUntilStatus(engine);
+    ASSERT_GT(run.statusAt, 0u);
+    std::vector<int16_t> audio(block);
+    audio.insert(audio.end(), run.audio.begin(), run.audio.end());
+    EXPECT_EQ(receive(audio, Mode::Bpsk, 1000).text, "SECOND");
+    EXPECT_FALSE(engine.transmitting());
+}
+
 TEST(Transmitter, ClearDropsTextQueuedBeforeItButKeepsTheEnd) {
     Engine engine;
     engine.startTx(Mode::Bpsk);
