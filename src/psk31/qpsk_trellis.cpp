@@ -47,12 +47,22 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
     // at the end) has no turn to score: without a phase to go by either, the
     // trellis would wander off into made-up characters.
     const float a = std::norm(turn) > 0 ? lastWeight_ : 1.0f;
+    // And the turn over two symbols, from the sample before to the newest
+    // (whose quarter each branch hypothesises): a second look at the phase
+    // from further off, which the fading is slow enough to allow. (Tried on
+    // BPSK31 too, where it cost more on fading than it gained.)
+    const cf two = z * std::conj(before_);
+    const float invTwo = 1.0f / std::max(noise + beforeNoise_, 1e-6f);
+    float twoTurn[4];
+    for (int d = 0; d < 4; ++d)
+        twoTurn[d] = (two.real() * kQuarter[d].real() + two.imag() * kQuarter[d].imag()) * invTwo;
     float branch[64];
     for (int k = 0; k < 64; ++k) {
         const cf mu = kQuarter[(k >> 2) & 3] + kIsi * (kQuarter[k >> 4] + kQuarter[k & 3]);
         const float coherent =
             ((sample.real() * mu.real() + sample.imag() * mu.imag()) - 0.5f * std::norm(mu)) * inv;
-        branch[k] = a * coherent + (1 - a) * differential[(((k >> 2) & 3) - (k >> 4)) & 3];
+        branch[k] = a * coherent + (1 - a) * (differential[(((k >> 2) & 3) - (k >> 4)) & 3] +
+                                               twoTurn[((k & 3) - (k >> 4)) & 3]);
     }
     before_ = last_;
     beforeNoise_ = lastNoise_;

@@ -35,8 +35,9 @@ public:
     void setLowerSideband(bool lsb) { lsb_ = lsb; }
     // z: sample turned near a multiple of 90 degrees, unit amplitude.
     // coherentWeight: 1 scores each sample against its absolute quarter
-    // turn (a steady carrier phase); 0 only against its turn from the sample
-    // before (a phase reference that fading has broken); between, a blend.
+    // turn (a steady carrier phase); 0 only against its turns from the one
+    // and two samples before (a phase reference that fading has broken);
+    // between, a blend.
     void process(cf z, float noise, float coherentWeight, BitSink& sink);
     // Releases every bit still inside the traceback and starts afresh; what
     // the last `dropSteps` samples decided (noise after a signal ended) is
