@@ -21,7 +21,7 @@ public:
     // Symbols each side of the centre: QPSK31's fourth power is noisier and
     // needs the longer window.
     static constexpr int kHalfWindowBpsk = 10;
-    static constexpr int kHalfWindowQpsk = 16;
+    static constexpr int kHalfWindowQpsk = 20;
     static constexpr int kMaxHalfWindow = kHalfWindowQpsk;
     static constexpr int kMaxWindow = 2 * kMaxHalfWindow + 1;
     // On a fading channel: this many symbols each side.
