@@ -29,7 +29,8 @@ public:
     void setCoherentInput(bool on) { reference_.setCoherentInput(on); }
 
     // One matched-filter sample; decoded characters go to `sink`, about
-    // 2.5 s (74 symbols) after the symbols that carried them.
+    // 2.4 s (BPSK31, 74 symbols) or 2.7 s (QPSK31, 84) after the symbols
+    // that carried them.
     void process(cf y, CharacterSink& sink);
     // End of signal: releases everything still held and starts afresh,
     // except what the last `quietSymbols` symbols (after the signal had
