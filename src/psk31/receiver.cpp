@@ -51,6 +51,7 @@ void Receiver::reset() {
     afcOffset_ = 0;
     afcRate_ = 0;
     verifying_ = rejecting_ = 0;
+    preJumpQuality_ = 0;
     recentHead_ = recentCount_ = 0;
     replayPending_ = false;
     coherenceSlow_ = 0;
@@ -149,6 +150,10 @@ void Receiver::replay(CharacterSink& sink) {
     sync_.reset();
     decoder_.reset();
     decoder_.carrierJumped();
+    // The near-carrier search hears these seconds again too: from scratch,
+    // or it would hold them twice on one timeline.
+    near_.reset();
+    lastNear_ = 1e9;
     // The AFC keeps working through the replay, so each sample is turned by
     // the difference between the offset it was taken at and the one now.
     double phase = 0;
@@ -184,6 +189,7 @@ void Receiver::considerJump(SearchTrack& track) {
     if (track.agreeing < track.agreeingNeeded || std::abs(line - afcOffset_) < kJumpHz) return;
     if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return;
     preJumpOffset_ = afcOffset_;
+    preJumpQuality_ = qualitySlow_;
     verifying_ = kVerifySymbols;
     jumpTo(std::clamp(line, -afcLimit_, afcLimit_));
     replayPending_ = true;
@@ -234,6 +240,9 @@ void Receiver::jumpTo(double offset) {
 void Receiver::verifyJump() {
     if (verifying_ <= 0 || --verifying_ > 0) return;
     if (qualitySlow_ > kLockedQuality) return;
+    // A weak signal (about -14 dB) may sit just under that, but it still
+    // stands clearly above what the receiver had where it came from.
+    if (qualitySlow_ > kLockedQuality / 2 && qualitySlow_ > 2 * preJumpQuality_) return;
     rejectedLine_ = afcOffset_;
     rejecting_ = kRejectSymbols;
     jumpTo(preJumpOffset_);

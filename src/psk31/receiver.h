@@ -102,6 +102,7 @@ private:
     int verifying_ = 0;       // symbols until a jump is judged
     int rejecting_ = 0;       // symbols until a rejected line may be tried again
     double preJumpOffset_ = 0, rejectedLine_ = 0;
+    float preJumpQuality_ = 0;
     float coherenceSlow_ = 0;
     // The last seconds of baseband and the AFC offset each was taken at,
     // decoded again after a jump.
