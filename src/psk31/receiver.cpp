@@ -19,6 +19,11 @@ constexpr float kNearProminence = 16.0f;
 constexpr double kNudgeHz = 0.25;            // less than this the reference follows
 constexpr double kSameNearHz = 0.2;
 constexpr double kNudgeMaxHz = 3.0;
+// A quarter-turn alias: the mean turn at least this long and this far round,
+// for this many symbols in a row.
+constexpr float kAliasTurnMagnitude = 0.1f;
+constexpr float kAliasTurnAngle = 0.6f;      // radians, 34 degrees
+constexpr int kAliasSymbols = 64;
 
 }  // namespace
 
@@ -65,6 +70,8 @@ void Receiver::reset() {
     quietSymbols_ = 0;
     near_.reset();
     lastNear_ = 1e9;
+    meanTurn_ = {0, 0};
+    aliasSymbols_ = 0;
     downconverter_.setFrequency(setFrequency_);
 }
 
@@ -216,9 +223,41 @@ void Receiver::considerNudge() {
     // Near the ends of its range the line could as well be an alias from the
     // other end; that far off, the searches jump.
     if (std::abs(near_.offset()) > kNudgeMaxHz) return;
+    // (Sampled at the symbol rate, a carrier 7.8 Hz further off looks just
+    // the same; checkQuarterTurnAlias() moves off such a lock.)
     retune(std::clamp(afcOffset_ + near_.offset(), -afcLimit_, afcLimit_));
     afcRate_ = 0;
     decoder_.carrierJumped();
+}
+
+// QPSK31 held 7.8 Hz off its carrier gains a quarter turn a symbol, which
+// its fourth-power measures cannot see: the quality and the phase reference
+// look fine while the decoder prints garbage. The turns from symbol to
+// symbol give it away: on the carrier their mean points near 0 degrees
+// (text has more steady phases than reversals and the quarter turns either
+// way cancel), 7.8 Hz off it points 50 to 90 degrees round. Seen for long
+// enough, the mixer moves the 7.8 Hz.
+void Receiver::checkQuarterTurnAlias(cf turn) {
+    const float mag = std::abs(turn);
+    if (mag <= 0) return;
+    meanTurn_ += (turn / mag - meanTurn_) * (1.0f / 128.0f);
+    if (verifying_ > 0 || std::abs(meanTurn_) < kAliasTurnMagnitude) {
+        aliasSymbols_ = 0;
+        return;
+    }
+    const float angle = std::arg(meanTurn_);
+    if (std::abs(angle) < kAliasTurnAngle || std::abs(angle) > static_cast<float>(kPi) - kAliasTurnAngle) {
+        aliasSymbols_ = 0;
+        return;
+    }
+    if (++aliasSymbols_ < kAliasSymbols) return;
+    const double step = kSymbolRate / 4 * (angle > 0 ? 1 : -1);
+    if (std::abs(afcOffset_ + step) > afcLimit_) return;
+    retune(afcOffset_ + step);
+    afcRate_ = 0;
+    decoder_.carrierJumped();
+    meanTurn_ = {0, 0};
+    aliasSymbols_ = 0;
 }
 
 void Receiver::jumpTo(double offset) {
@@ -294,6 +333,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     vectorHead_ = (vectorHead_ + 1) % 8;
     imd_.symbol(turn.real() < 0);
     lastSymbol_ = y;
+    if (decoder_.mode() != Mode::Bpsk && afcLimit_ > 0) checkQuarterTurnAlias(turn);
     if (decoder_.mode() != Mode::Bpsk && afcLimit_ > 0 && near_.process(y, afcOffset_)) considerNudge();
 
 

@@ -82,6 +82,7 @@ private:
     void replay(CharacterSink& sink);
     void trackFrequency();
     void considerNudge();
+    void checkQuarterTurnAlias(cf turn);
 
     Downconverter downconverter_;
     SymbolSync sync_;
@@ -92,6 +93,8 @@ private:
     SearchTrack slow_{2048, 5.0f, 3};
     NearCarrierSearch near_;   // QPSK31 only
     double lastNear_ = 1e9;    // where near_ last saw the carrier, or 1e9
+    cf meanTurn_{0, 0};        // QPSK31: mean symbol-to-symbol turn, unit phasors
+    int aliasSymbols_ = 0;
     ImdMeter imd_;
     SquelchGate gate_;
 

@@ -68,6 +68,31 @@ INSTANTIATE_TEST_SUITE_P(Offsets, QpskNearlyOnFrequency, ::testing::Values(1.5, 
                                     std::to_string(static_cast<int>(std::abs(p.param) * 10)) + "Tenths";
                          });
 
+// Tuned to a QPSK31 station part way through its over, a few hertz off (no
+// preamble to find it by): sampled at the symbol rate, a carrier 7.8 Hz away
+// looks the same, and holding that alias would print garbage for the rest
+// of the over. It must end up on the carrier itself.
+class QpskJoinedMidOver : public ::testing::TestWithParam<double> {};
+
+TEST_P(QpskJoinedMidOver, EndsUpOnTheCarrier) {
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += "The band has been open to the south most evenings this week, with good signals. ";
+    const double offset = GetParam();
+    std::vector<int16_t> audio = addNoise(transmit(text, Mode::QpskUsb, 1500 + offset), -10, 3);
+    audio.erase(audio.begin(), audio.begin() + 8 * 8000);   // join 8 s in
+    const Decoded got = receive(audio, Mode::QpskUsb, 1500, 50);
+    const std::string tail = text.substr(text.size() - 60);
+    EXPECT_NE(got.text.find(tail.substr(0, 40)), std::string::npos) << got.text;
+    EXPECT_NEAR(got.lastFrequency, 1500 + offset, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, QpskJoinedMidOver, ::testing::Values(6.0, -6.0, 9.0, 2.0),
+                         [](const auto& p) {
+                             return std::string(p.param < 0 ? "Minus" : "Plus") +
+                                    std::to_string(static_cast<int>(std::abs(p.param))) + "Hz";
+                         });
+
 struct SquelchCase {
     const char* name;
     bool signal;     // a signal at 0 dB SNR, else noise alone
