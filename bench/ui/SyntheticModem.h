@@ -10,29 +10,13 @@
 
 #include "modem/ModemFunctions.h"
 
-class SyntheticModem final : public ModemBackend {
+class SyntheticModem final : public InertModem {
 public:
     SyntheticModem();
 
     int32_t StartSoundCard(Hwnd, int32_t, int32_t) override { return 0; }
-    void StopSoundCard() override {}
-    void SetRXFrequency(int32_t, int32_t, int32_t) override {}
-    void SetRXPSKMode(int32_t, int32_t) override {}
-    void SetFFTMode(int32_t, int32_t, int32_t) override {}
     int32_t GetFFTData(int32_t* data, int32_t first, int32_t last) override;
     void GetVectorData(int32_t* data, int32_t channel) override;
-    void SetAFCLimit(int32_t, int32_t) override {}
-    void SetSquelchThreshold(int32_t, int32_t, int32_t) override {}
-    void StartTX(int32_t) override {}
-    void StopTX() override {}
-    void AbortTX() override {}
-    void SetTXFrequency(int32_t) override {}
-    void SetCWIDString(const std::string&) override {}
-    void SendTXCharacter(int32_t, int32_t) override {}
-    void SendTXString(const std::string&) override {}
-    void ClearTXBuffer() override {}
-    void SetCWIDSpeed(int32_t) override {}
-    void SetComPort(int32_t, int32_t) override {}
 
 private:
     static constexpr std::size_t kFrames = 64;

@@ -4,38 +4,6 @@
 
 namespace {
 
-class NoCardModem final : public ModemBackend {
-public:
-    int32_t StartSoundCard(Hwnd, int32_t, int32_t) override { return 21; }
-    void StopSoundCard() override {}
-    void SetRXFrequency(int32_t, int32_t, int32_t) override {}
-    void SetRXPSKMode(int32_t, int32_t) override {}
-    void SetFFTMode(int32_t, int32_t, int32_t) override {}
-    int32_t GetFFTData(int32_t* data, int32_t first, int32_t last) override
-    {
-        if (data && last >= first)
-            std::fill(data, data + (last - first + 1), 0);
-        return 0;
-    }
-    void GetVectorData(int32_t* data, int32_t) override
-    {
-        if (data)
-            std::fill(data, data + 16, 0);
-    }
-    void SetAFCLimit(int32_t, int32_t) override {}
-    void SetSquelchThreshold(int32_t, int32_t, int32_t) override {}
-    void StartTX(int32_t) override {}
-    void StopTX() override {}
-    void AbortTX() override {}
-    void SetTXFrequency(int32_t) override {}
-    void SetCWIDString(const std::string&) override {}
-    void SendTXCharacter(int32_t, int32_t) override {}
-    void SendTXString(const std::string&) override {}
-    void ClearTXBuffer() override {}
-    void SetCWIDSpeed(int32_t) override {}
-    void SetComPort(int32_t, int32_t) override {}
-};
-
 std::unique_ptr<ModemBackend>& Backend()
 {
     static std::unique_ptr<ModemBackend> backend = MakeNoCardModem();
@@ -44,7 +12,20 @@ std::unique_ptr<ModemBackend>& Backend()
 
 }  // namespace
 
-std::unique_ptr<ModemBackend> MakeNoCardModem() { return std::make_unique<NoCardModem>(); }
+int32_t InertModem::GetFFTData(int32_t* data, int32_t first, int32_t last)
+{
+    if (data && last >= first)
+        std::fill(data, data + (last - first + 1), 0);
+    return 0;
+}
+
+void InertModem::GetVectorData(int32_t* data, int32_t)
+{
+    if (data)
+        std::fill(data, data + 16, 0);
+}
+
+std::unique_ptr<ModemBackend> MakeNoCardModem() { return std::make_unique<InertModem>(); }
 
 void SetModemBackend(std::unique_ptr<ModemBackend> backend)
 {

@@ -44,7 +44,32 @@ void SetModemBackend(std::unique_ptr<ModemBackend> backend);
 ModemBackend& CurrentModemBackend();
 
 // A backend for a machine without a usable modem: every start fails with
-// code 21 ("Bad Device ID, Soundcard Not Present"); everything else is inert.
+// code 21 ("Bad Device ID, Soundcard Not Present"); everything else is inert
+// (an empty spectrum, still vectors). Also a base for backends that only
+// need to say something about a few of the functions.
+class InertModem : public ModemBackend {
+public:
+    int32_t StartSoundCard(Hwnd, int32_t, int32_t) override { return 21; }
+    void StopSoundCard() override {}
+    void SetRXFrequency(int32_t, int32_t, int32_t) override {}
+    void SetRXPSKMode(int32_t, int32_t) override {}
+    void SetFFTMode(int32_t, int32_t, int32_t) override {}
+    int32_t GetFFTData(int32_t* data, int32_t first, int32_t last) override;
+    void GetVectorData(int32_t* data, int32_t channel) override;
+    void SetAFCLimit(int32_t, int32_t) override {}
+    void SetSquelchThreshold(int32_t, int32_t, int32_t) override {}
+    void StartTX(int32_t) override {}
+    void StopTX() override {}
+    void AbortTX() override {}
+    void SetTXFrequency(int32_t) override {}
+    void SetCWIDString(const std::string&) override {}
+    void SendTXCharacter(int32_t, int32_t) override {}
+    void SendTXString(const std::string&) override {}
+    void ClearTXBuffer() override {}
+    void SetCWIDSpeed(int32_t) override {}
+    void SetComPort(int32_t, int32_t) override {}
+};
+
 std::unique_ptr<ModemBackend> MakeNoCardModem();
 
 int32_t fnStartSoundCard(Hwnd hwnd, int32_t intSoundCard, int32_t channels);

@@ -57,6 +57,28 @@ SerialOpener OpenerFor(Radio& radio)
     };
 }
 
+// The machine's first UART, watched from a descriptor of our own: -1 when it
+// is not a serial port with modem lines here.
+constexpr const char* kUart = "/dev/ttyS0";
+
+int OpenUartProbe()
+{
+    const int probe = ::open(kUart, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int state = 0;
+    if (probe >= 0 && ::ioctl(probe, TIOCMGET, &state) == 0)
+        return probe;
+    if (probe >= 0)
+        ::close(probe);
+    return -1;
+}
+
+int RaisedLines(int probe)
+{
+    int state = 0;
+    ::ioctl(probe, TIOCMGET, &state);
+    return state & (TIOCM_RTS | TIOCM_DTR);
+}
+
 }  // namespace
 
 TEST(Ptt, ModeChoosesTheLinesAndChoosingNeverKeys)
@@ -163,28 +185,18 @@ TEST(SerialLinesOnDevices, APseudoTerminalIsRefusedWithAReason)
 // when the port is handed over, up only while keyed, and down again after.
 TEST(SerialLinesOnDevices, AUartIsClearedAtOpenAndAfterClose)
 {
-    const char* path = "/dev/ttyS0";
-    const int probe = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    int state = 0;
-    if (probe < 0 || ::ioctl(probe, TIOCMGET, &state) != 0) {
-        if (probe >= 0)
-            ::close(probe);
-        GTEST_SKIP() << path << " is not a serial port with modem lines on this machine";
-    }
-    auto readLines = [&] {
-        int s = 0;
-        ::ioctl(probe, TIOCMGET, &s);
-        return s & (TIOCM_RTS | TIOCM_DTR);
-    };
+    const int probe = OpenUartProbe();
+    if (probe < 0)
+        GTEST_SKIP() << kUart << " is not a serial port with modem lines on this machine";
     {
         std::string error;
-        auto lines = OpenSerialLines(path, error);
+        auto lines = OpenSerialLines(kUart, error);
         ASSERT_NE(lines, nullptr) << error;
-        EXPECT_EQ(readLines(), 0);
+        EXPECT_EQ(RaisedLines(probe), 0);
         EXPECT_TRUE(lines->raise(TIOCM_RTS));
-        EXPECT_EQ(readLines(), TIOCM_RTS);
+        EXPECT_EQ(RaisedLines(probe), TIOCM_RTS);
     }
-    EXPECT_EQ(readLines(), 0);
+    EXPECT_EQ(RaisedLines(probe), 0);
     ::close(probe);
 }
 
@@ -193,14 +205,9 @@ TEST(SerialLinesOnDevices, AUartIsClearedAtOpenAndAfterClose)
 // kernel's hang-up on last close cannot be what released them).
 TEST(SerialLinesOnDevices, ACrashWhileKeyedReleasesTheLines)
 {
-    const char* path = "/dev/ttyS0";
-    const int probe = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    int state = 0;
-    if (probe < 0 || ::ioctl(probe, TIOCMGET, &state) != 0) {
-        if (probe >= 0)
-            ::close(probe);
-        GTEST_SKIP() << path << " is not a serial port with modem lines on this machine";
-    }
+    const int probe = OpenUartProbe();
+    if (probe < 0)
+        GTEST_SKIP() << kUart << " is not a serial port with modem lines on this machine";
     // One handler serves all five signals; these two are also left alone by
     // the sanitizers, whose own SIGSEGV handler would end the child otherwise.
     for (int signal : {SIGILL, SIGABRT}) {
@@ -208,7 +215,7 @@ TEST(SerialLinesOnDevices, ACrashWhileKeyedReleasesTheLines)
         const pid_t child = ::fork();
         if (child == 0) {
             std::string error;
-            auto lines = OpenSerialLines(path, error);
+            auto lines = OpenSerialLines(kUart, error);
             if (!lines || !lines->raise(TIOCM_RTS | TIOCM_DTR))
                 ::_exit(3);
             ::raise(signal);
@@ -218,8 +225,7 @@ TEST(SerialLinesOnDevices, ACrashWhileKeyedReleasesTheLines)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), signal) << "the handler must let the signal take its course";
-        ::ioctl(probe, TIOCMGET, &state);
-        EXPECT_EQ(state & (TIOCM_RTS | TIOCM_DTR), 0);
+        EXPECT_EQ(RaisedLines(probe), 0);
     }
     ::close(probe);
 }
