@@ -81,6 +81,7 @@ void BpskTrellis::reset() {
     std::fill(metric_.begin(), metric_.end(), -kNotAWordPenalty);
     std::fill(metric_.begin(), metric_.begin() + 4, 0.0f);
     step_ = 0;
+    pathScore_ = 0;
     haveLast_ = false;
 }
 
@@ -147,6 +148,7 @@ void BpskTrellis::process(cf z, float noise, float coherentWeight, CharacterSink
         if (next_[s] > next_[best]) best = s;
     const float top = next_[best];
     for (int s = 0; s < states_; ++s) metric_[s] = next_[s] - top;
+    pathScore_ += top;
     ++step_;
 
     if (step_ < kDepth) return;

@@ -38,6 +38,9 @@ public:
     // what the last `dropSteps` samples decided (noise after a signal ended)
     // is dropped.
     void flush(CharacterSink& sink, int dropSteps = 0);
+    // The best path's score since the last reset (log-likelihood, nats):
+    // how well the samples fit the Varicode, to compare tunings by.
+    double pathScore() const { return pathScore_; }
 
 private:
     struct Transition {
@@ -53,6 +56,7 @@ private:
     std::vector<uint16_t> from_;   // [kDepth][states]
     std::vector<int16_t> emitted_; // [kDepth][states]
     int step_ = 0;                 // steps since reset
+    double pathScore_ = 0;
     cf last_{0, 0};                // the sample waiting for its right neighbour
     float lastNoise_ = 1;
     float lastWeight_ = 1;

@@ -61,6 +61,21 @@ bool CarrierSearch::process(cf x, double tuning) {
     return frames_ >= 4;
 }
 
+// A carrier shows as one bin (M-th power) or as the weaker of its two tones
+// (order 1); the best of the bins either side allows for a carrier between.
+float CarrierSearch::shareAt(double offset) const {
+    if (lineStrength_ <= 0) return 0;
+    const double binHz = static_cast<double>(kBasebandRate) / size_;
+    const int half = size_ / 2;
+    const int toneStep = static_cast<int>(std::lround(kSymbolRate / 2 / binHz));
+    auto power = [&](int b) { return b > -half && b < half ? average_[(b + size_) % size_] : 0.0f; };
+    const int centre = static_cast<int>(std::lround((offset - tuning_) * (order_ == 1 ? 1 : order_) / binHz));
+    float strength = 0;
+    for (int b = centre - 1; b <= centre + 1; ++b)
+        strength = std::max(strength, order_ == 1 ? std::min(power(b - toneStep), power(b + toneStep)) : power(b));
+    return std::min(strength / lineStrength_, 1.0f);
+}
+
 void CarrierSearch::analyse(double tuning) {
     std::complex<double>* in = fft_.input();
     for (int i = 0; i < size_; ++i) {
@@ -69,6 +84,8 @@ void CarrierSearch::analyse(double tuning) {
     }
     fft_.execute();
     const std::complex<double>* out = fft_.output();
+    tuning_ = tuning;
+    lineStrength_ = 0;
     const float rate = frames_ < 4 ? 1.0f / static_cast<float>(frames_ + 1) : 0.25f;
     ++frames_;
     for (int i = 0; i < size_; ++i)
@@ -134,6 +151,7 @@ void CarrierSearch::analyse(double tuning) {
     const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
     offset_ = tuning + (bestBin + delta) * binHz / order_;
     prominence_ = best / median;
+    lineStrength_ = best;
 }
 
 // Idle reversals are two tones, 15.625 Hz either side of the carrier, each
@@ -182,6 +200,7 @@ void CarrierSearch::analyseTones(double tuning) {
     const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
     offset_ = tuning + (bestBin + delta) * binHz;
     prominence_ = best / floor;
+    lineStrength_ = best;
 }
 
 }  // namespace psk31

@@ -36,6 +36,9 @@ public:
     // how far it stands above its neighbourhood (power ratio).
     double offset() const { return offset_; }
     float prominence() const { return prominence_; }
+    // How strong a carrier at `offset` Hz from the set frequency shows in the
+    // latest spectrum, as a share of the strongest line's strength (0..1).
+    float shareAt(double offset) const;
 
 private:
     void analyse(double tuning);
@@ -58,6 +61,8 @@ private:
     double limit_ = 50;
     double offset_ = 0;
     float prominence_ = 0;
+    double tuning_ = 0;        // the tuning of the latest spectrum
+    float lineStrength_ = 0;   // its strongest line
 };
 
 }  // namespace psk31

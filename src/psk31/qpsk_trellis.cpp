@@ -20,6 +20,7 @@ void QpskTrellis::reset() {
     metric_.fill(-8.0f);
     std::fill(metric_.begin(), metric_.begin() + 16, 0.0f);
     step_ = 0;
+    pathScore_ = 0;
     haveLast_ = false;
 }
 
@@ -140,6 +141,7 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
         if (next_[s] > next_[best]) best = s;
     const float top = next_[best];
     for (int s = 0; s < kStates; ++s) metric_[s] = next_[s] - top;
+    pathScore_ += top;
     ++step_;
     if (step_ < kDepth) return;
     int s = best;

@@ -43,12 +43,16 @@ public:
     // the last `dropSteps` samples decided (noise after a signal ended) is
     // dropped.
     void flush(BitSink& sink, int dropSteps = 0);
+    // The best path's score since the last reset (log-likelihood, nats):
+    // how well the samples fit the code, to compare tunings by.
+    double pathScore() const { return pathScore_; }
 
 private:
     std::array<float, kStates> metric_{}, next_{};
     std::array<std::array<uint16_t, kStates>, kDepth> from_{};
     std::array<std::array<uint8_t, kStates>, kDepth> bit_{};
     int step_ = 0;
+    double pathScore_ = 0;
     cf last_{0, 0};
     float lastNoise_ = 1;
     float lastWeight_ = 1;

@@ -11,6 +11,10 @@ constexpr double kSameLineHz = 1.0;          // successive estimates agreeing
 constexpr float kLockedQuality = 0.08f;      // slow quality of a held signal (about -16 dB SNR)
 constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
 constexpr int kQuietSymbols = 24;
+// The quality scale: Es/N0 (dB) at quality 0 and the span up to 100.
+constexpr float kQualityZeroDb = -0.5f;
+constexpr float kQualitySpanDb = 26.0f;
+constexpr float kQpskQualityDb = 1.5f;
 constexpr int kVerifySymbols = 96;           // 3 s to show a jump found a signal
 constexpr int kRejectSymbols = 320;          // a rejected line is left alone 10 s
 // QPSK31's near-carrier line over its median: noise alone reaches about 15
@@ -24,6 +28,11 @@ constexpr double kNudgeMaxHz = 3.0;
 constexpr float kAliasTurnMagnitude = 0.1f;
 constexpr float kAliasTurnAngle = 0.6f;      // radians, 34 degrees
 constexpr int kAliasSymbols = 64;
+constexpr double kAliasFitMargin = 10.0;   // nats over the code-fit window
+// The receiver's own tuning showing less than this share of the line's
+// strength: no signal there.
+constexpr float kAliasShareHere = 0.5f;
+constexpr int kAliasCheckSymbols = 16;     // between two code-fit checks of a line
 
 }  // namespace
 
@@ -61,6 +70,7 @@ void Receiver::reset() {
     replayPending_ = false;
     coherenceSlow_ = 0;
     qualityFast_ = qualitySlow_ = 0;
+    shownFast_ = shownSlow_ = 0;
     qualityAt_.fill(0);
     symbolCount_ = 0;
     vectors_.fill(cf(0, 0));
@@ -72,6 +82,7 @@ void Receiver::reset() {
     lastNear_ = 1e9;
     meanTurn_ = {0, 0};
     aliasSymbols_ = 0;
+    aliasCooldown_ = 0;
     downconverter_.setFrequency(setFrequency_);
 }
 
@@ -81,6 +92,7 @@ void Receiver::setMode(Mode mode) {
     slow_.search.setOrder(mode == Mode::Bpsk ? 2 : 4);
     quick_.search.setOrder(mode == Mode::Bpsk ? 2 : 1);
     qualityFast_ = qualitySlow_ = 0;
+    shownFast_ = shownSlow_ = 0;
 }
 
 void Receiver::setFrequency(double hz) {
@@ -104,7 +116,7 @@ void Receiver::setSquelch(int level, int speed) {
 }
 
 int Receiver::quality() const {
-    const float q = squelchSpeed_ ? qualitySlow_ : qualityFast_;
+    const float q = squelchSpeed_ ? shownSlow_ : shownFast_;
     return std::clamp(static_cast<int>(std::lround(100.0f * q)), 0, 100);
 }
 
@@ -191,15 +203,15 @@ void Receiver::considerJump(SearchTrack& track) {
     }
     track.agreeing = std::abs(line - track.lastLine) < kSameLineHz ? track.agreeing + 1 : 1;
     track.lastLine = line;
-    // A receiver that holds a signal stays on it, whatever else is near.
-    if (locked()) return;
+    // A receiver that holds a signal stays on it, whatever else is near;
+    // unless the line says it holds the signal at an alias.
+    if (locked()) {
+        if (track.agreeing >= track.agreeingNeeded) considerAliasLine(track, line);
+        return;
+    }
     if (track.agreeing < track.agreeingNeeded || std::abs(line - afcOffset_) < kJumpHz) return;
     if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return;
-    preJumpOffset_ = afcOffset_;
-    preJumpQuality_ = qualitySlow_;
-    verifying_ = kVerifySymbols;
-    jumpTo(std::clamp(line, -afcLimit_, afcLimit_));
-    replayPending_ = true;
+    jumpAndReplay(line);
 }
 
 // Holding a signal: its quality says so, and for QPSK31 (whose phase-free
@@ -251,13 +263,61 @@ void Receiver::checkQuarterTurnAlias(cf turn) {
         return;
     }
     if (++aliasSymbols_ < kAliasSymbols) return;
-    const double step = kSymbolRate / 4 * (angle > 0 ? 1 : -1);
+    const int quarterTurns = angle > 0 ? 1 : -1;
+    const double step = kSymbolRate / 4 * quarterTurns;
     if (std::abs(afcOffset_ + step) > afcLimit_) return;
+    // Text full of digits and callsigns turns one way more often than the
+    // other, so the mean turn alone also points round on a signal held
+    // right: move only where the code fits better than here.
+    if (!codeFitsBetter(quarterTurns)) {
+        meanTurn_ = {0, 0};
+        aliasSymbols_ = 0;
+        return;
+    }
     retune(afcOffset_ + step);
     afcRate_ = 0;
     decoder_.carrierJumped();
     meanTurn_ = {0, 0};
     aliasSymbols_ = 0;
+}
+
+// Sampled at the symbol rate, a carrier a whole number of quarter turns per
+// symbol away (7.8 Hz steps) looks to QPSK31's fourth-power measures just
+// like one on frequency, and half turns (15.6 Hz) to BPSK31's squared ones:
+// the quality and the phase reference hold while the decoder prints
+// garbage. The search's line, taken on the baseband before any symbol
+// sampling, shows where the carrier really is; the code decides whether
+// the receiver would copy better there.
+void Receiver::considerAliasLine(const SearchTrack& track, double line) {
+    constexpr double kQuarterHz = kSymbolRate / 4;
+    const double away = line - afcOffset_;
+    const int quarterTurns = static_cast<int>(std::lround(away / kQuarterHz));
+    if (quarterTurns == 0 || std::abs(away - quarterTurns * kQuarterHz) > kSameLineHz) return;
+    if (decoder_.mode() == Mode::Bpsk && quarterTurns % 2 != 0) return;
+    if (aliasCooldown_ > 0 || verifying_ > 0) return;
+    aliasCooldown_ = kAliasCheckSymbols;
+    // Held right, the signal's own line would be where the receiver is. The
+    // code says more (QPSK31's strongly, BPSK31's Varicode only faintly, as
+    // every bit turned over still reads as short words): where the line
+    // alone makes the case, the code need only not object.
+    const bool nothingHere = track.search.shareAt(afcOffset_) < kAliasShareHere;
+    const double here = decoder_.codeFit(0), there = decoder_.codeFit(quarterTurns);
+    if (!(there > here + kAliasFitMargin || (nothingHere && there >= here))) return;
+    jumpAndReplay(line);
+}
+
+bool Receiver::codeFitsBetter(int quarterTurns) {
+    return decoder_.codeFit(quarterTurns) > decoder_.codeFit(0) + kAliasFitMargin;
+}
+
+// Moves onto a carrier the search found and decodes the last seconds again
+// there; verifyJump() judges the move a few seconds later.
+void Receiver::jumpAndReplay(double line) {
+    preJumpOffset_ = afcOffset_;
+    preJumpQuality_ = qualitySlow_;
+    verifying_ = kVerifySymbols;
+    jumpTo(std::clamp(line, -afcLimit_, afcLimit_));
+    replayPending_ = true;
 }
 
 void Receiver::jumpTo(double offset) {
@@ -313,13 +373,27 @@ void Receiver::trackFrequency() {
 }
 
 void Receiver::onSymbol(cf y, CharacterSink& sink) {
-    // Quality: the symbol SNR the carrier phase reference sees (the spread of
-    // the samples about the carrier phase), 0 at 2 dB Es/N0 or less (noise,
-    // or a signal at about -18 dB SNR in 3000 Hz), 100 at 27 dB (+7 dB SNR).
+    // The acquisition's own measure of the signal: the symbol SNR the
+    // carrier phase reference sees (the spread of the samples about the
+    // carrier phase), 0 at 2 dB Es/N0 or less, 1 at 27 dB.
     const float measure = std::clamp((decoder_.snrDb() - 2.0f) / 25.0f, 0.0f, 1.0f);
     qualityFast_ += (measure - qualityFast_) * (1.0f / 4.0f);
     qualitySlow_ += (measure - qualitySlow_) * (1.0f / 16.0f);
-    qualityAt_[symbolCount_ % kQualityHistory] = static_cast<uint8_t>(quality());
+    // The quality shown and squelched on: the same SNR on one scale for both
+    // modes (QPSK31's fourth-power reference reads about 1.5 dB low). 25,
+    // the default squelch, sits near -15 dB SNR in 3000 Hz: below where
+    // either mode copies at 1 % CER, above what noise alone reaches. 100 at
+    // about +6 dB SNR.
+    const float correction = decoder_.mode() == Mode::Bpsk ? 0.0f : kQpskQualityDb;
+    const float shown =
+        std::clamp((decoder_.snrDb() + correction - kQualityZeroDb) / kQualitySpanDb, 0.0f, 1.0f);
+    shownFast_ += (shown - shownFast_) * (1.0f / 4.0f);
+    shownSlow_ += (shown - shownSlow_) * (1.0f / 16.0f);
+    // Where the acquisition's own measure sees nothing at all (under about
+    // -18 dB SNR) nothing prints, whatever the squelch: the decoder would
+    // only make up characters out of noise.
+    const float seen = squelchSpeed_ ? qualitySlow_ : qualityFast_;
+    qualityAt_[symbolCount_ % kQualityHistory] = static_cast<uint8_t>(seen < 0.005f ? 0 : quality());
     ++symbolCount_;
 
     // Phase display: the turn from the last symbol, at the symbol's strength.
@@ -355,6 +429,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     decoder_.process(y, gate_);
     coherenceSlow_ += (decoder_.coherence() - coherenceSlow_) * (1.0f / 32.0f);
     if (rejecting_ > 0) --rejecting_;
+    if (aliasCooldown_ > 0) --aliasCooldown_;
     verifyJump();
     trackFrequency();
 }

@@ -76,6 +76,9 @@ private:
         double lastLine = 1e9;
     };
     void considerJump(SearchTrack& track);
+    void considerAliasLine(const SearchTrack& track, double line);
+    bool codeFitsBetter(int quarterTurns);
+    void jumpAndReplay(double line);
     void jumpTo(double offset);
     void verifyJump();
     bool locked() const;
@@ -95,6 +98,7 @@ private:
     double lastNear_ = 1e9;    // where near_ last saw the carrier, or 1e9
     cf meanTurn_{0, 0};        // QPSK31: mean symbol-to-symbol turn, unit phasors
     int aliasSymbols_ = 0;
+    int aliasCooldown_ = 0;    // symbols until a line at an alias is checked again
     ImdMeter imd_;
     SquelchGate gate_;
 
@@ -115,7 +119,8 @@ private:
     int recentHead_ = 0, recentCount_ = 0;
     bool replayPending_ = false;
 
-    float qualityFast_ = 0, qualitySlow_ = 0;
+    float qualityFast_ = 0, qualitySlow_ = 0;   // the acquisition's measure, 0..1
+    float shownFast_ = 0, shownSlow_ = 0;       // quality() before scaling, 0..1
     int squelchLevel_ = 0;
     int squelchSpeed_ = 0;
     // Quality when each recent symbol arrived (see releasedQuality()).

@@ -1,5 +1,7 @@
 #include "psk31/symbol_decoder.h"
 
+#include <algorithm>
+
 namespace psk31 {
 
 SymbolDecoder::SymbolDecoder() { reset(); }
@@ -12,6 +14,7 @@ void SymbolDecoder::reset() {
     qpsk_.setLowerSideband(mode_ == Mode::QpskLsb);
     bits_.decoder.reset();
     symbols_ = 0;
+    inputHead_ = inputCount_ = 0;
 }
 
 void SymbolDecoder::setMode(Mode mode) {
@@ -25,12 +28,36 @@ float SymbolDecoder::residualHz() const {
 }
 
 void SymbolDecoder::decode(cf z, float noise, CharacterSink& sink) {
+    const float weight = reference_.coherentWeight();
     if (mode_ == Mode::Bpsk) {
-        bpsk_.process(z, noise, reference_.coherentWeight(), sink);
+        bpsk_.process(z, noise, weight, sink);
     } else {
         bits_.sink = &sink;
-        qpsk_.process(z, noise, reference_.coherentWeight(), bits_);
+        qpsk_.process(z, noise, weight, bits_);
     }
+    inputs_[inputHead_] = {z, noise, weight};
+    inputHead_ = (inputHead_ + 1) % kFitSymbols;
+    inputCount_ = std::min(inputCount_ + 1, kFitSymbols);
+}
+
+double SymbolDecoder::codeFit(int quarterTurns) {
+    struct Discard : BitSink, CharacterSink {
+        void onBit(int) override {}
+        void onCharacter(int) override {}
+    } discard;
+    static const cf kBack[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};   // j^-n
+    fitQpsk_.reset();
+    fitQpsk_.setLowerSideband(mode_ == Mode::QpskLsb);
+    fitBpsk_.reset();
+    for (int k = 0; k < inputCount_; ++k) {
+        const Input& in = inputs_[(inputHead_ - inputCount_ + k + kFitSymbols) % kFitSymbols];
+        const cf z = in.z * kBack[((quarterTurns * k) % 4 + 4) % 4];
+        if (mode_ == Mode::Bpsk)
+            fitBpsk_.process(z, in.noise, in.weight, discard);
+        else
+            fitQpsk_.process(z, in.noise, in.weight, discard);
+    }
+    return mode_ == Mode::Bpsk ? fitBpsk_.pathScore() : fitQpsk_.pathScore();
 }
 
 void SymbolDecoder::process(cf y, CharacterSink& sink) {
@@ -60,6 +87,7 @@ void SymbolDecoder::flush(CharacterSink& sink, int quietSymbols) {
     reference_.setOrder(mode_ == Mode::Bpsk ? 2 : 4);
     bits_.decoder.reset();
     symbols_ = 0;
+    inputHead_ = inputCount_ = 0;
 }
 
 }  // namespace psk31

@@ -10,6 +10,7 @@
 // followed by a VaricodeDecoder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "psk31/bpsk_trellis.h"
@@ -42,6 +43,15 @@ public:
     float residualHz() const;
     float coherence() const { return reference_.coherence(); }
     float snrDb() const { return reference_.snrDb(); }
+    // How well the latest decoder inputs (up to kFitSymbols) fit the code
+    // (QPSK31) or the Varicode (BPSK31) if the mixer had been `quarterTurns`
+    // x 7.8 Hz higher, that is with each input turned back a quarter turn per
+    // symbol that many times over (0: as received). A log-likelihood:
+    // compare, do not read alone. Sampled at the symbol rate, a carrier
+    // 7.8 Hz off (QPSK31) or 15.6 Hz off (BPSK31) looks just like one on
+    // frequency to every power-law measure; only the code tells.
+    static constexpr int kFitSymbols = 128;
+    double codeFit(int quarterTurns);
     // Symbols taken since the last reset or flush.
     int64_t symbols() const { return symbols_; }
 
@@ -63,6 +73,17 @@ private:
     QpskTrellis qpsk_;
     BitsToCharacters bits_;
     int64_t symbols_ = 0;
+
+    struct Input {
+        cf z;
+        float noise;
+        float weight;
+    };
+    std::array<Input, kFitSymbols> inputs_{};
+    int inputHead_ = 0;
+    int inputCount_ = 0;
+    QpskTrellis fitQpsk_;
+    BpskTrellis fitBpsk_;
 };
 
 }  // namespace psk31

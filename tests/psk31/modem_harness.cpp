@@ -11,51 +11,21 @@
 namespace psk31::testing {
 
 std::vector<int16_t> transmit(const std::string& text, Mode mode, int hz) {
-    Engine engine;
-    engine.setTxFrequency(hz);
-    engine.startTx(mode);
-    engine.sendText(text);
-    engine.sendControl(1);
-    std::vector<int16_t> audio;
-    std::vector<int16_t> block(800);
-    for (int guard = 0; guard < 100000; ++guard) {
-        engine.produceTx(block.data(), block.size());
-        audio.insert(audio.end(), block.begin(), block.end());
-        Event e;
-        bool over = false;
-        while (engine.pollEvent(e))
-            if (e.kind == Event::Kind::Status && e.wParam == 0) over = true;
-        if (over) break;
-    }
-    return audio;
+    return sim::transmit(text, {mode, hz});
 }
 
 Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLimit, int squelch,
                 std::size_t block) {
-    Engine engine;
-    engine.setRxMode(mode);
-    engine.setRxFrequency(hz);
-    engine.setAfcLimit(afcLimit);
-    engine.setSquelch(squelch, 0);
+    sim::Reception reception = sim::receiveEvents(audio, {mode, hz, afcLimit, squelch}, block);
     Decoded out;
-    auto drain = [&] {
-        Event e;
-        while (engine.pollEvent(e)) {
-            out.events.push_back(e);
-            if (e.kind == Event::Kind::Character) out.text.push_back(static_cast<char>(e.wParam));
-            if (e.kind == Event::Kind::DataReady) {
-                out.lastFrequency = e.wParam;
-                out.lastQuality = e.lParam;
-            }
+    out.text = std::move(reception.text);
+    out.events = std::move(reception.events);
+    for (const Event& e : out.events) {
+        if (e.kind == Event::Kind::DataReady) {
+            out.lastFrequency = e.wParam;
+            out.lastQuality = e.lParam;
         }
-    };
-    for (std::size_t i = 0; i < audio.size(); i += block) {
-        engine.processRx(audio.data() + i, std::min(block, audio.size() - i));
-        drain();
     }
-    engine.flushRx();
-    engine.processRx(nullptr, 0);
-    drain();
     return out;
 }
 
@@ -78,15 +48,15 @@ std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, u
     return out;
 }
 
-std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const FadingProfile& fading, double snrDb,
+std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading, double snrDb,
                                    uint64_t seed) {
     std::vector<float> samples(audio.begin(), audio.end());
-    ChannelConfig config;
-    config.signalPower = activePower(samples);
+    sim::ChannelConfig config;
+    config.signalPower = sim::activePower(samples);
     config.snrDb = snrDb;
     config.fading = fading;
     config.seed = seed;
-    Channel channel(config);
+    sim::Channel channel(config);
     channel.process(samples.data(), samples.size());
     // Fading peaks stand several dB above the mean: leave room for them.
     const double scale = 0.1 * 32767.0 / std::sqrt(channel.expectedPower());
@@ -114,16 +84,7 @@ std::string readText(const std::string& path) {
 }
 
 double characterErrorRate(const std::string& want, const std::string& got) {
-    std::vector<std::size_t> row(got.size() + 1), next(got.size() + 1);
-    for (std::size_t j = 0; j <= got.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= want.size(); ++i) {
-        next[0] = i;
-        for (std::size_t j = 1; j <= got.size(); ++j)
-            next[j] = std::min({row[j] + 1, next[j - 1] + 1,
-                                row[j - 1] + (want[i - 1] == got[j - 1] ? 0 : 1)});
-        std::swap(row, next);
-    }
-    return want.empty() ? 0.0 : static_cast<double>(row[got.size()]) / want.size();
+    return sim::characterErrorRate(want, got);
 }
 
 }  // namespace psk31::testing

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "psk31/channel.h"
+#include "simulation/channel.h"
+#include "simulation/edit_distance.h"
+#include "simulation/modem_run.h"
 #include "psk31/engine.h"
 
 namespace psk31::testing {
@@ -32,7 +34,7 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
 std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, uint32_t seed);
 // Two-path Watterson fading (the channel model the benchmark uses) and white
 // noise at the given SNR, scaled to sit well inside 16 bits.
-std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const FadingProfile& fading, double snrDb,
+std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading, double snrDb,
                                    uint64_t seed);
 
 std::vector<int16_t> readWav(const std::string& path);

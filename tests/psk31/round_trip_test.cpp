@@ -51,7 +51,7 @@ TEST_P(OnFadingChannel, MostOfTheTextGetsThrough) {
         "end-fed wire between the chimney and an apple tree. The weather is cold and clear, "
         "and the band has been open to the south most of the afternoon. Over to you, 73.";
     const FadingCase c = GetParam();
-    const std::vector<int16_t> audio = throughFading(transmit(text, c.mode, 1500), kCcirPoor, 4, 7);
+    const std::vector<int16_t> audio = throughFading(transmit(text, c.mode, 1500), sim::kCcirPoor, 4, 7);
     const Decoded got = receive(audio, c.mode, 1500, 50);
     EXPECT_LE(characterErrorRate(text, got.text), c.worstCer) << got.text;
 }

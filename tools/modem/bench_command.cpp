@@ -9,18 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "modem/bench_packets.h"
 #include "modem/bench_probes.h"
 #include "modem/bench_runs.h"
 #include "modem/bench_text.h"
 #include "modem/cer_crossing.h"
 #include "modem/commands.h"
-#include "modem/modem_run.h"
+#include "simulation/modem_run.h"
 #include "modem/options.h"
 
 namespace modemtool {
 
 const char* const kBenchHelp =
-    "Usage: sonvale-modem bench [--quick]\n"
+    "Usage: sonvale-modem bench [--quick] [--aprs]\n"
     "\n"
     "Measure the modem's receiver on a fixed English text sent through the\n"
     "simulated channel with fixed seeds, and print tables: character error\n"
@@ -28,11 +29,14 @@ const char* const kBenchHelp =
     "next to an ideal coherent receiver, with the carrier 40 Hz off and with\n"
     "drift, through CCIR fading, beside stronger PSK31 stations and at the\n"
     "published drift tolerances; then the receive chain's speed on one core\n"
-    "and the peak memory, and how all that compares with targets.md. Runs on\n"
-    "two threads, about five minutes in full.\n"
+    "and the peak memory; then APRS traffic: the share of packets received\n"
+    "letter for letter, many to a transmission and one per transmission, in\n"
+    "noise, offset, drift and fading; and how all that compares with\n"
+    "targets.md. Runs on two threads, about ten minutes in full.\n"
     "\n"
     "Options:\n"
-    "  --quick      a subset, under a minute\n"
+    "  --quick      a subset, a minute or two\n"
+    "  --aprs       only the APRS traffic tables\n"
     "  -h, --help   this text\n";
 
 namespace {
@@ -172,7 +176,7 @@ void printSweeps(const Sweeps& sweeps, const std::vector<Run>& runs)
 
 struct FadingPoint {
     const char* name;
-    psk31::FadingProfile profile;
+    sim::FadingProfile profile;
     double snrDb;
     double reference[kBenchModeCount];  // the open terminal's CER in targets.md, or -1
     std::size_t index[kBenchModeCount] = {kNotRun, kNotRun};
@@ -181,9 +185,9 @@ struct FadingPoint {
 std::vector<FadingPoint> planFading(const Workload& full, bool quick, std::vector<Run>& runs)
 {
     std::vector<FadingPoint> points = {
-        {"moderate", psk31::kCcirModerate, -4, {0.07, -1}}, {"moderate", psk31::kCcirModerate, 0, {0.05, 0.047}},
-        {"moderate", psk31::kCcirModerate, 4, {-1, -1}},    {"poor", psk31::kCcirPoor, -4, {-1, -1}},
-        {"poor", psk31::kCcirPoor, 0, {0.065, -1}},         {"poor", psk31::kCcirPoor, 4, {0.023, 0.011}},
+        {"moderate", sim::kCcirModerate, -4, {0.07, -1}}, {"moderate", sim::kCcirModerate, 0, {0.05, 0.047}},
+        {"moderate", sim::kCcirModerate, 4, {-1, -1}},    {"poor", sim::kCcirPoor, -4, {-1, -1}},
+        {"poor", sim::kCcirPoor, 0, {0.065, -1}},         {"poor", sim::kCcirPoor, 4, {0.023, 0.011}},
     };
     if (quick)
         points = {points[1]};
@@ -359,7 +363,7 @@ const char* crossingVerdict(const Crossing& c, double goalDb)
 void printTargets(const Sweeps& sweeps, std::pair<int, int> fading, std::pair<int, int> interference,
                   const double* speed, double streamingMegabytes)
 {
-    const double goals[kBenchModeCount] = {-13.0, -13.5};
+    const double goals[kBenchModeCount] = {-13.0, -14.5};
     const double openTerminal[kBenchModeCount] = {-11.3, -8.8};
     std::printf("Against targets.md:\n");
     for (int m = 0; m < kBenchModeCount; ++m) {
@@ -381,11 +385,36 @@ void printTargets(const Sweeps& sweeps, std::pair<int, int> fading, std::pair<in
     std::printf("  memory: the whole program under 100 MB; the modem's part is %.1f MB\n", streamingMegabytes);
 }
 
+// The APRS goals: 1 % CER where prose has it, and 90 % of packets exact
+// within 1 dB of that.
+void printPacketTargets(const PacketBenchResult& r)
+{
+    const double goals[kBenchModeCount] = {-13.0, -14.5};
+    for (int m = 0; m < kBenchModeCount; ++m) {
+        const auto& cer = r.snrFor1PercentCer[m];
+        if (cer)
+            std::printf("  %s APRS traffic 1 %% CER: ours %.1f dB, goal %.1f dB or lower (%s)\n", kModeNames[m], *cer,
+                        goals[m], verdict(*cer <= goals[m]));
+        else
+            std::printf("  %s APRS traffic 1 %% CER: not crossed inside the sweep\n", kModeNames[m]);
+        for (int way = 0; way < 2; ++way) {
+            const auto& p90 = r.snrFor90[m][way];
+            const double limit = goals[m] + 1.0;
+            if (p90)
+                std::printf("  %s 90 %% of packets exact (%s): %.1f dB, goal %.1f dB or lower (%s)\n", kModeNames[m],
+                            way == 0 ? "long transmissions" : "one packet each", *p90, limit, verdict(*p90 <= limit));
+            else
+                std::printf("  %s 90 %% of packets exact (%s): not reached inside the sweep\n", kModeNames[m],
+                            way == 0 ? "long transmissions" : "one packet each");
+        }
+    }
+}
+
 }  // namespace
 
 int runBench(const std::vector<std::string>& args)
 {
-    const ParsedArgs parsed = parseArgs(args, {{"quick", false}});
+    const ParsedArgs parsed = parseArgs(args, {{"quick", false}, {"aprs", false}});
     if (parsed.help) {
         std::cout << kBenchHelp;
         return 0;
@@ -394,6 +423,10 @@ int runBench(const std::vector<std::string>& args)
         throw UsageError("bench takes no file names");
     const bool quick = parsed.has("quick");
     const auto started = std::chrono::steady_clock::now();
+    if (parsed.has("aprs")) {
+        printPacketTargets(runPacketBench(quick, kThreads));
+        return 0;
+    }
 
     // Memory first, while this process holds nothing big.
     const double streamingMegabytes = streamingReceiverMegabytes(std::string(kBenchText), benchReceiver(0));
@@ -410,9 +443,9 @@ int runBench(const std::vector<std::string>& args)
 
     double speed[kBenchModeCount];
     for (int m = 0; m < kBenchModeCount; ++m) {
-        psk31::ChannelConfig channel = benchChannel(-10.0);
+        sim::ChannelConfig channel = benchChannel(-10.0);
         channel.seed = 1;
-        const ChannelOutput air = throughChannel(full.keyed[m], channel, kBenchLeadSeconds, kBenchTailSeconds);
+        const sim::ChannelOutput air = sim::throughChannel(full.keyed[m], channel, kBenchLeadSeconds, kBenchTailSeconds);
         speed[m] = receiveSpeed(air.samples, benchReceiver(m));
     }
 
@@ -436,7 +469,9 @@ int runBench(const std::vector<std::string>& args)
     std::printf("Peak memory (ru_maxrss): %.1f MB for a process streaming transmitter, channel and receiver;\n"
                 "%.0f MB for this whole bench (recordings held in memory)\n\n",
                 streamingMegabytes, peakMegabytes());
+    const PacketBenchResult packets = runPacketBench(quick, kThreads);
     printTargets(sweeps, fadingScore, interferenceScore, speed, streamingMegabytes);
+    printPacketTargets(packets);
 
     const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60.0;
     std::printf("\n(%zu receptions, %.1f minutes wall clock)\n", runs.size(), minutes);

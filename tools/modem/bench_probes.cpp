@@ -8,7 +8,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "psk31/channel.h"
+#include "simulation/channel.h"
 #include "psk31/engine.h"
 
 namespace modemtool {
@@ -23,7 +23,7 @@ double threadCpuSeconds()
 
 // Transmitter -> channel (-10 dB) -> receiver, 1024 samples at a time,
 // until the transmitter is done.
-void streamThroughReceiver(const std::string& text, const RxSettings& settings)
+void streamThroughReceiver(const std::string& text, const sim::RxSettings& settings)
 {
     psk31::Engine tx, rx;
     tx.setTxFrequency(settings.frequencyHz);
@@ -35,11 +35,11 @@ void streamThroughReceiver(const std::string& text, const RxSettings& settings)
     rx.setAfcLimit(settings.afcLimitHz);
     rx.setSquelch(settings.squelch, 0);
 
-    psk31::ChannelConfig config;
+    sim::ChannelConfig config;
     config.snrDb = -10.0;
     config.carrierHz = settings.frequencyHz;
     config.signalPower = 0.5 * psk31::kTxPeak * psk31::kTxPeak;  // near enough for a memory figure
-    psk31::Channel channel(config);
+    sim::Channel channel(config);
     const double gain = 3000.0 / std::sqrt(channel.expectedPower());
 
     std::vector<int16_t> block(1024);
@@ -61,10 +61,10 @@ void streamThroughReceiver(const std::string& text, const RxSettings& settings)
 
 }  // namespace
 
-double receiveSpeed(const std::vector<int16_t>& samples, const RxSettings& rx)
+double receiveSpeed(const std::vector<int16_t>& samples, const sim::RxSettings& rx)
 {
     const double before = threadCpuSeconds();
-    receive(samples, rx);
+    sim::receive(samples, rx);
     const double cpu = threadCpuSeconds() - before;
     return double(samples.size()) / psk31::kSampleRate / cpu;
 }
@@ -76,7 +76,7 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-double streamingReceiverMegabytes(const std::string& text, const RxSettings& rx)
+double streamingReceiverMegabytes(const std::string& text, const sim::RxSettings& rx)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "modem/modem_run.h"
+#include "simulation/modem_run.h"
 
 namespace modemtool {
 
 // How many times faster than real time the engine's receiver gets through
 // `samples`, by the calling thread's CPU time (other load on the machine
 // does not count against it).
-double receiveSpeed(const std::vector<int16_t>& samples, const RxSettings& rx);
+double receiveSpeed(const std::vector<int16_t>& samples, const sim::RxSettings& rx);
 
 // The process's peak resident memory so far (ru_maxrss), in megabytes.
 double peakMegabytes();
@@ -19,6 +19,6 @@ double peakMegabytes();
 // Peak memory of a receiver working as the program's does: transmitter,
 // channel and receiver block by block, nothing stored. Measured in a child
 // process, so call it before the caller holds big buffers.
-double streamingReceiverMegabytes(const std::string& text, const RxSettings& rx);
+double streamingReceiverMegabytes(const std::string& text, const sim::RxSettings& rx);
 
 }  // namespace modemtool

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <thread>
 
-#include "modem/edit_distance.h"
-#include "modem/modem_run.h"
+#include "simulation/edit_distance.h"
+#include "simulation/modem_run.h"
 
 namespace modemtool {
 namespace {
 
 // Seeds follow from what a run simulates, so a point keeps its noise whether
 // it runs in the quick subset or the full table.
-uint64_t seedFor(int mode, const psk31::ChannelConfig& c)
+uint64_t seedFor(int mode, const sim::ChannelConfig& c)
 {
     char key[160];
     std::snprintf(key, sizeof key, "%d|%.1f|%.1f|%.2f|%.2f|%.2f|%d|%.1f|%.1f", mode, c.snrDb, c.offsetHz,
@@ -28,19 +28,19 @@ void simulate(Run& run)
 {
     const std::string& reference = run.workload->reference;
     const std::vector<int16_t>& keyed = run.workload->keyed[run.mode];
-    const RxSettings rx = benchReceiver(run.mode);
+    const sim::RxSettings rx = benchReceiver(run.mode);
     const uint64_t seed = seedFor(run.mode, run.channel);
     std::size_t errors = 0, yardstickErrors = 0, differentialErrors = 0;
     const auto start = std::size_t(kBenchLeadSeconds * psk31::kSampleRate);
     const Yardstick* yardstick = run.workload->yardstick[run.mode].get();
     for (int repeat = 0; repeat < run.repeats; ++repeat) {
         run.channel.seed = seed + uint64_t(repeat);
-        const ChannelOutput air = throughChannel(keyed, run.channel, kBenchLeadSeconds, kBenchTailSeconds);
-        errors += editDistance(reference, receive(air.samples, rx));
+        const sim::ChannelOutput air = sim::throughChannel(keyed, run.channel, kBenchLeadSeconds, kBenchTailSeconds);
+        errors += sim::editDistance(reference, sim::receive(air.samples, rx));
         if (run.withYardstick)
-            yardstickErrors += editDistance(reference, yardstick->receive(air.samples, start));
+            yardstickErrors += sim::editDistance(reference, yardstick->receive(air.samples, start));
         if (run.withDifferential)
-            differentialErrors += editDistance(reference, yardstick->receiveDifferential(air.samples, start));
+            differentialErrors += sim::editDistance(reference, yardstick->receiveDifferential(air.samples, start));
     }
     const double characters = double(reference.size()) * run.repeats;
     run.cer = double(errors) / characters;
@@ -55,23 +55,23 @@ void simulate(Run& run)
 Workload::Workload(std::string_view text, bool withYardstick) : reference(text)
 {
     for (int m = 0; m < kBenchModeCount; ++m) {
-        keyed[m] = transmit(reference, {kBenchModes[m], kBenchCarrierHz});
+        keyed[m] = sim::transmit(reference, {kBenchModes[m], kBenchCarrierHz});
         if (withYardstick)
             yardstick[m] = std::make_unique<Yardstick>(keyed[m], kBenchModes[m], kBenchCarrierHz);
     }
 }
 
-psk31::ChannelConfig benchChannel(double snrDb)
+sim::ChannelConfig benchChannel(double snrDb)
 {
-    psk31::ChannelConfig c;
+    sim::ChannelConfig c;
     c.snrDb = snrDb;
     c.carrierHz = kBenchCarrierHz;
     return c;
 }
 
-RxSettings benchReceiver(int mode)
+sim::RxSettings benchReceiver(int mode)
 {
-    RxSettings rx;
+    sim::RxSettings rx;
     rx.mode = kBenchModes[mode];
     rx.frequencyHz = kBenchCarrierHz;
     rx.afcLimitHz = kBenchAfcLimitHz;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "modem/modem_run.h"
+#include "simulation/modem_run.h"
 #include "modem/yardstick.h"
-#include "psk31/channel.h"
+#include "simulation/channel.h"
 #include "psk31/engine.h"
 
 namespace modemtool {
@@ -40,7 +40,7 @@ struct Workload {
 struct Run {
     const Workload* workload = nullptr;
     int mode = 0;  // index into kBenchModes
-    psk31::ChannelConfig channel;
+    sim::ChannelConfig channel;
     bool withYardstick = false;
     bool withDifferential = false;  // BPSK31: the plain differential detector too
     int repeats = 1;  // recordings with different noise, one CER over all
@@ -50,10 +50,10 @@ struct Run {
 };
 
 // White noise at `snrDb` on the bench's carrier; other impairments off.
-psk31::ChannelConfig benchChannel(double snrDb);
+sim::ChannelConfig benchChannel(double snrDb);
 
 // The receiver as the bench sets it up.
-RxSettings benchReceiver(int mode);
+sim::RxSettings benchReceiver(int mode);
 
 // Fills in every run's CERs, on `threads` threads.
 void runAll(std::vector<Run>& runs, int threads);

@@ -2,7 +2,7 @@
 
 #include "modem/audio_file.h"
 #include "modem/commands.h"
-#include "modem/modem_run.h"
+#include "simulation/modem_run.h"
 #include "modem/options.h"
 #include "modem/text_codec.h"
 
@@ -35,7 +35,7 @@ int runDecode(const std::vector<std::string>& args)
     if (parsed.positional.size() != 1)
         throw UsageError("decode wants one IN.wav");
 
-    RxSettings rx;
+    sim::RxSettings rx;
     if (auto v = parsed.value("mode"))
         rx.mode = parseMode(*v);
     if (auto v = parsed.value("freq"))
@@ -45,7 +45,7 @@ int runDecode(const std::vector<std::string>& args)
     if (auto v = parsed.value("squelch"))
         rx.squelch = int(parseInteger("squelch", *v, 0, 100));
 
-    const std::string text = receive(readAudioAs8kMono(parsed.positional[0]), rx);
+    const std::string text = sim::receive(readAudioAs8kMono(parsed.positional[0]), rx);
     if (parsed.has("raw"))
         std::cout << text;
     else

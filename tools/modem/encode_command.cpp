@@ -6,7 +6,7 @@
 
 #include "modem/audio_file.h"
 #include "modem/commands.h"
-#include "modem/modem_run.h"
+#include "simulation/modem_run.h"
 #include "modem/options.h"
 #include "modem/text_codec.h"
 
@@ -66,13 +66,13 @@ int runEncode(const std::vector<std::string>& args)
     if (parsed.positional.size() != 2)
         throw UsageError("encode wants TEXT_FILE and OUT.wav");
 
-    TxSettings tx;
+    sim::TxSettings tx;
     if (auto v = parsed.value("mode"))
         tx.mode = parseMode(*v);
     if (auto v = parsed.value("freq"))
         tx.frequencyHz = int(parseInteger("freq", *v, 100, 3900));
 
-    psk31::ChannelConfig channel;
+    sim::ChannelConfig channel;
     channel.carrierHz = tx.frequencyHz;
     if (auto v = parsed.value("snr"))
         channel.snrDb = parseNumber("snr", *v, -60.0, 100.0);
@@ -90,10 +90,10 @@ int runEncode(const std::vector<std::string>& args)
                             parsed.has("fading") || parsed.has("interferer");
 
     const std::string text = textForTransmit(readTextFile(parsed.positional[0]));
-    const std::vector<int16_t> keyed = transmit(text, tx);
-    ChannelOutput out;
+    const std::vector<int16_t> keyed = sim::transmit(text, tx);
+    sim::ChannelOutput out;
     if (useChannel) {
-        out = throughChannel(keyed, channel, 1.0, 1.0);
+        out = sim::throughChannel(keyed, channel, 1.0, 1.0);
     } else {
         out.samples.assign(psk31::kSampleRate, 0);
         out.samples.insert(out.samples.end(), keyed.begin(), keyed.end());

@@ -125,22 +125,22 @@ const char* modeName(psk31::Mode mode)
     return "?";
 }
 
-psk31::FadingProfile parseFading(const std::string& text)
+sim::FadingProfile parseFading(const std::string& text)
 {
     if (text == "moderate")
-        return psk31::kCcirModerate;
+        return sim::kCcirModerate;
     if (text == "poor")
-        return psk31::kCcirPoor;
+        return sim::kCcirPoor;
     if (text.find(',') == std::string::npos)
         throw UsageError("--fading: '" + text + "' is not moderate, poor or SPREAD_HZ,DELAY_MS");
     const auto [spread, delay] = splitPair("fading", text);
     return {parseNumber("fading", spread, 0.0, 50.0), parseNumber("fading", delay, 0.0, 100.0)};
 }
 
-psk31::InterfererConfig parseInterferer(const std::string& text)
+sim::InterfererConfig parseInterferer(const std::string& text)
 {
     const auto [level, offset] = splitPair("interferer", text);
-    psk31::InterfererConfig config;
+    sim::InterfererConfig config;
     config.enabled = true;
     config.levelDb = parseNumber("interferer", level, -60.0, 60.0);
     config.offsetHz = parseNumber("interferer", offset, -3500.0, 3500.0);

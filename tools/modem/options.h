@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "psk31/channel.h"
+#include "simulation/channel.h"
 #include "psk31/engine.h"
 
 namespace modemtool {
@@ -39,8 +39,8 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Kno
 double parseNumber(const std::string& option, const std::string& text, double min, double max);
 long long parseInteger(const std::string& option, const std::string& text, long long min, long long max);
 psk31::Mode parseMode(const std::string& text);                    // bpsk, qpsk-usb, qpsk-lsb
-psk31::FadingProfile parseFading(const std::string& text);         // moderate, poor, SPREAD_HZ,DELAY_MS
-psk31::InterfererConfig parseInterferer(const std::string& text);  // DB,OFFSET_HZ
+sim::FadingProfile parseFading(const std::string& text);         // moderate, poor, SPREAD_HZ,DELAY_MS
+sim::InterfererConfig parseInterferer(const std::string& text);  // DB,OFFSET_HZ
 
 const char* modeName(psk31::Mode mode);
 

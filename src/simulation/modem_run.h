@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "psk31/channel.h"
+#include "simulation/channel.h"
 #include "psk31/engine.h"
 
-namespace modemtool {
+namespace sim {
 
 struct TxSettings {
     psk31::Mode mode = psk31::Mode::Bpsk;
@@ -32,6 +32,14 @@ struct RxSettings {
 // what its decoder still holds when the recording ends.
 std::string receive(const std::vector<int16_t>& samples, const RxSettings& settings);
 
+// The same reception with every event the engine reported, fed to it in
+// blocks of `block` samples.
+struct Reception {
+    std::string text;
+    std::vector<psk31::Event> events;
+};
+Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& settings, std::size_t block = 1024);
+
 struct ChannelOutput {
     std::vector<int16_t> samples;
     double gain = 1.0;       // applied after the channel: the whole at about -20 dBFS
@@ -40,8 +48,9 @@ struct ChannelOutput {
 
 // The keyed signal with `leadSeconds` of silence before and `tailSeconds`
 // after, through the channel model. The channel's signal power is measured on
-// `keyed`; its delay is taken out, so the signal starts where it did.
-ChannelOutput throughChannel(const std::vector<int16_t>& keyed, psk31::ChannelConfig config,
+// `keyed` unless `config` gives it (several transmissions with silence
+// between); its delay is taken out, so the signal starts where it did.
+ChannelOutput throughChannel(const std::vector<int16_t>& keyed, sim::ChannelConfig config,
                              double leadSeconds, double tailSeconds);
 
-}  // namespace modemtool
+}  // namespace sim

@@ -1,4 +1,4 @@
-#include "psk31/channel.h"
+#include "simulation/channel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,10 @@
 
 #include "psk31/transmitter.h"
 
-namespace psk31 {
+namespace sim {
+
+using psk31::Transmitter;
+using psk31::TxSource;
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -359,4 +362,4 @@ double Channel::expectedPower() const
     return d->config.signalPower + d->interfererPower + noisePower();
 }
 
-}  // namespace psk31
+}  // namespace sim

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace modemtool {
+namespace sim {
 
 // Levenshtein distance: the fewest insertions, deletions and substitutions
 // that turn one text into the other.
@@ -14,4 +14,4 @@ std::size_t editDistance(std::string_view a, std::string_view b);
 // length. Garbage printed before or after the message counts against it.
 double characterErrorRate(std::string_view reference, std::string_view decoded);
 
-}  // namespace modemtool
+}  // namespace sim

@@ -1,10 +1,10 @@
-#include "modem/modem_run.h"
+#include "simulation/modem_run.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-namespace modemtool {
+namespace sim {
 namespace {
 
 constexpr std::size_t kBlock = 1024;
@@ -54,35 +54,43 @@ std::vector<int16_t> transmit(std::string_view latin1, const TxSettings& setting
 
 std::string receive(const std::vector<int16_t>& samples, const RxSettings& settings)
 {
+    return receiveEvents(samples, settings).text;
+}
+
+Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& settings, std::size_t block)
+{
     psk31::Engine engine;
     engine.setRxMode(settings.mode);
     engine.setRxFrequency(settings.frequencyHz);
     engine.setAfcLimit(settings.afcLimitHz);
     engine.setSquelch(settings.squelch, 0);
 
-    std::string text;
+    Reception out;
     auto drain = [&] {
         psk31::Event event;
-        while (engine.pollEvent(event))
+        while (engine.pollEvent(event)) {
+            out.events.push_back(event);
             if (event.kind == psk31::Event::Kind::Character)
-                text.push_back(char(uint8_t(event.wParam)));
+                out.text.push_back(char(uint8_t(event.wParam)));
+        }
     };
-    for (std::size_t at = 0; at < samples.size(); at += kBlock) {
-        engine.processRx(samples.data() + at, std::min(kBlock, samples.size() - at));
+    for (std::size_t at = 0; at < samples.size(); at += block) {
+        engine.processRx(samples.data() + at, std::min(block, samples.size() - at));
         drain();
     }
     engine.flushRx();
     engine.processRx(nullptr, 0);
     drain();
-    return text;
+    return out;
 }
 
-ChannelOutput throughChannel(const std::vector<int16_t>& keyed, psk31::ChannelConfig config,
+ChannelOutput throughChannel(const std::vector<int16_t>& keyed, sim::ChannelConfig config,
                              double leadSeconds, double tailSeconds)
 {
     const std::vector<float> clean(keyed.begin(), keyed.end());
-    config.signalPower = psk31::activePower(clean);
-    psk31::Channel channel(config);
+    if (config.signalPower <= 0)
+        config.signalPower = activePower(clean);
+    sim::Channel channel(config);
 
     const std::size_t lead = std::size_t(leadSeconds * psk31::kSampleRate);
     const std::size_t tail = std::size_t(tailSeconds * psk31::kSampleRate);
@@ -104,4 +112,4 @@ ChannelOutput throughChannel(const std::vector<int16_t>& keyed, psk31::ChannelCo
     return out;
 }
 
-}  // namespace modemtool
+}  // namespace sim

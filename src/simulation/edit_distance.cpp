@@ -1,10 +1,10 @@
-#include "modem/edit_distance.h"
+#include "simulation/edit_distance.h"
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
-namespace modemtool {
+namespace sim {
 
 std::size_t editDistance(std::string_view a, std::string_view b)
 {
@@ -31,4 +31,4 @@ double characterErrorRate(std::string_view reference, std::string_view decoded)
     return double(editDistance(reference, decoded)) / double(reference.size());
 }
 
-}  // namespace modemtool
+}  // namespace sim

@@ -28,7 +28,10 @@
 
 #include "psk31/engine.h"
 
-namespace psk31 {
+namespace sim {
+
+using psk31::kSampleRate;
+using psk31::Mode;
 
 // Watterson path parameters. Spread is the CCIR "frequency spread", twice the
 // standard deviation of the Gaussian Doppler spectrum. Spread 0 is no fading.
@@ -129,4 +132,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-}  // namespace psk31
+}  // namespace sim

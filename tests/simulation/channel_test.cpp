@@ -2,7 +2,7 @@
 // these tests check that it does what it claims: the noise level behind the
 // SNR, the direction and size of frequency shifts, and the statistics of the
 // fading.
-#include "psk31/channel.h"
+#include "simulation/channel.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <numbers>
 #include <vector>
 
-namespace psk31 {
+namespace sim {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -249,4 +249,4 @@ TEST(ChannelSignalPower, ActivePowerIgnoresLeadInAndTrailingSilence)
 }
 
 }  // namespace
-}  // namespace psk31
+}  // namespace sim

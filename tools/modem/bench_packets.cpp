@@ -1,0 +1,278 @@
+#include "modem/bench_packets.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modem/bench_runs.h"
+#include "modem/cer_crossing.h"
+#include "simulation/aprs_traffic.h"
+#include "simulation/edit_distance.h"
+#include "simulation/modem_run.h"
+
+namespace modemtool {
+namespace {
+
+// What the gateway puts ahead of its packets: carriage return, preamble
+// text, carriage return.
+const std::string kFraming = "\rAPRS TEST\r";
+constexpr double kGapSeconds = 1.5;   // silence between single-packet transmissions
+constexpr uint64_t kTrafficSeed = 2026;
+
+struct Traffic {
+    std::vector<std::string> packets;
+    std::string longText;                        // one transmission
+    std::vector<int16_t> longKeyed[kBenchModeCount];
+    std::vector<int16_t> singleKeyed[kBenchModeCount];   // one per packet, silence between
+    double singlePower[kBenchModeCount] = {};
+};
+
+struct Point {
+    int mode = 0;
+    int way = 0;   // 0 long transmissions, 1 one packet each
+    int channelKind = 0;
+    sim::ChannelConfig channel;
+    int delivered = 0;
+    double cer = NAN;
+};
+
+enum ChannelKind { kWhite, kOffset, kDrift, kModerate, kPoor, kKindCount };
+const char* const kKindNames[kKindCount] = {"white noise", "+40 Hz", "drift 1 Hz/min", "CCIR moderate", "CCIR poor"};
+const char* const kModeNames[kBenchModeCount] = {"BPSK31", "QPSK31"};
+
+Traffic makeTraffic(int count)
+{
+    Traffic t;
+    t.packets = sim::aprsPackets(kTrafficSeed, count);
+    t.longText = kFraming;
+    for (const std::string& p : t.packets)
+        t.longText += p + "\r";
+    for (int m = 0; m < kBenchModeCount; ++m) {
+        t.longKeyed[m] = sim::transmit(t.longText, {kBenchModes[m], kBenchCarrierHz});
+        double energy = 0;
+        std::size_t keyedSamples = 0;
+        for (const std::string& p : t.packets) {
+            const std::vector<int16_t> one = sim::transmit(kFraming + p + "\r", {kBenchModes[m], kBenchCarrierHz});
+            for (int16_t s : one)
+                energy += double(s) * s;
+            keyedSamples += one.size();
+            t.singleKeyed[m].insert(t.singleKeyed[m].end(), one.begin(), one.end());
+            t.singleKeyed[m].insert(t.singleKeyed[m].end(), std::size_t(kGapSeconds * psk31::kSampleRate), 0);
+        }
+        t.singlePower[m] = energy / double(std::max<std::size_t>(keyedSamples, 1));
+    }
+    return t;
+}
+
+// Packets found letter for letter among the received lines, in order.
+int countDelivered(const std::vector<std::string>& packets, const std::string& received)
+{
+    std::vector<std::string> lines(1);
+    for (char c : received) {
+        if (c == '\r' || c == '\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
+    }
+    int delivered = 0;
+    std::size_t at = 0;
+    for (const std::string& p : packets) {
+        for (std::size_t i = at; i < lines.size(); ++i) {
+            if (lines[i] == p) {
+                ++delivered;
+                at = i + 1;
+                break;
+            }
+        }
+    }
+    return delivered;
+}
+
+void simulate(Point& point, const Traffic& traffic)
+{
+    sim::ChannelConfig channel = point.channel;
+    channel.seed = 0x5eed0000u + uint64_t(point.mode * 1000 + point.way * 100 + point.channelKind * 10) +
+                   uint64_t(std::lround((channel.snrDb + 50) * 10)) * 100000u;
+    const std::vector<int16_t>& keyed = point.way == 0 ? traffic.longKeyed[point.mode] : traffic.singleKeyed[point.mode];
+    if (point.way == 1)
+        channel.signalPower = traffic.singlePower[point.mode];
+    const sim::ChannelOutput air = sim::throughChannel(keyed, channel, kBenchLeadSeconds, kBenchTailSeconds);
+    const std::string received = sim::receive(air.samples, benchReceiver(point.mode));
+    point.delivered = countDelivered(traffic.packets, received);
+    if (point.way == 0)
+        point.cer = sim::characterErrorRate(traffic.longText, received);
+}
+
+void runPoints(std::vector<Point>& points, const Traffic& traffic, int threads)
+{
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < points.size();)
+                simulate(points[i], traffic);
+        });
+    for (std::thread& w : workers)
+        w.join();
+}
+
+// Where the delivered share first reaches `target` on the way up,
+// interpolated between the two SNRs that straddle it.
+std::optional<double> snrAtShare(const std::vector<double>& snrs, const std::vector<double>& shares, double target)
+{
+    for (std::size_t i = 0; i < snrs.size(); ++i) {
+        if (shares[i] < target)
+            continue;
+        if (i == 0)
+            return std::nullopt;
+        const double t = (target - shares[i - 1]) / (shares[i] - shares[i - 1]);
+        return snrs[i - 1] + t * (snrs[i] - snrs[i - 1]);
+    }
+    return std::nullopt;
+}
+
+std::string formatShare(int delivered, int total)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d", delivered, total);
+    return text;
+}
+
+}  // namespace
+
+PacketBenchResult runPacketBench(bool quick, int threads)
+{
+    const int count = quick ? 30 : 100;
+    const int singleCount = quick ? 20 : 50;
+    const Traffic traffic = makeTraffic(count);
+    Traffic singles = makeTraffic(singleCount);
+
+    std::vector<double> snrs;
+    if (quick)
+        snrs = {-15, -13, -11};
+    else
+        for (int snr = -16; snr <= -9; ++snr)
+            snrs.push_back(snr);
+
+    std::vector<Point> points;
+    for (int m = 0; m < kBenchModeCount; ++m)
+        for (int way = 0; way < 2; ++way)
+            for (double snr : snrs) {
+                Point p;
+                p.mode = m;
+                p.way = way;
+                p.channelKind = kWhite;
+                p.channel = benchChannel(snr);
+                points.push_back(p);
+            }
+    // The other channels at a few points each (long transmissions and single).
+    struct Extra {
+        ChannelKind kind;
+        double snr;
+    };
+    const Extra extras[] = {{kOffset, -12}, {kOffset, -10}, {kDrift, -12}, {kModerate, 0},
+                            {kModerate, -4}, {kPoor, 0},     {kPoor, 4}};
+    for (int m = 0; m < kBenchModeCount; ++m)
+        for (int way = 0; way < 2; ++way)
+            for (const Extra& e : extras) {
+                if (quick && (e.kind == kDrift || e.snr == -4 || e.snr == -10))
+                    continue;
+                Point p;
+                p.mode = m;
+                p.way = way;
+                p.channelKind = e.kind;
+                p.channel = benchChannel(e.snr);
+                if (e.kind == kOffset)
+                    p.channel.offsetHz = 40.0;
+                if (e.kind == kDrift)
+                    p.channel.driftHzPerMin = 1.0;
+                if (e.kind == kModerate)
+                    p.channel.fading = sim::kCcirModerate;
+                if (e.kind == kPoor)
+                    p.channel.fading = sim::kCcirPoor;
+                points.push_back(p);
+            }
+
+    std::vector<Point> longPoints, singlePoints;
+    for (const Point& p : points)
+        (p.way == 0 ? longPoints : singlePoints).push_back(p);
+    std::fprintf(stderr, "bench: %zu APRS receptions on %d threads ...\n", points.size(), threads);
+    runPoints(longPoints, traffic, threads);
+    runPoints(singlePoints, singles, threads);
+    points = longPoints;
+    points.insert(points.end(), singlePoints.begin(), singlePoints.end());
+
+    const int totals[2] = {count, singleCount};
+    std::printf("APRS traffic (%d packets of every kind in one transmission = long; %d packets each\n"
+                "sent as its own transmission = single; the gateway's framing ahead of each): packets\n"
+                "received letter for letter, and CER %% on the long transmission\n\n",
+                count, singleCount);
+    std::printf("%-15s %6s |", "channel", "SNR dB");
+    for (int m = 0; m < kBenchModeCount; ++m)
+        std::printf(" %12s %6s %7s |", (std::string(kModeNames[m]) + " long").c_str(), "CER", "single");
+    std::printf("\n");
+
+    PacketBenchResult result;
+    auto find = [&](int m, int way, int kind, double snr) -> const Point* {
+        for (const Point& p : points)
+            if (p.mode == m && p.way == way && p.channelKind == kind && p.channel.snrDb == snr)
+                return &p;
+        return nullptr;
+    };
+    auto printRow = [&](int kind, double snr) {
+        std::printf("%-15s %6.0f |", kKindNames[kind], snr);
+        for (int m = 0; m < kBenchModeCount; ++m) {
+            const Point* l = find(m, 0, kind, snr);
+            const Point* s = find(m, 1, kind, snr);
+            char cer[16] = "-";
+            if (l)
+                std::snprintf(cer, sizeof cer, "%.2f", 100.0 * l->cer);
+            std::printf(" %12s %6s %7s |", l ? formatShare(l->delivered, totals[0]).c_str() : "-", cer,
+                        s ? formatShare(s->delivered, totals[1]).c_str() : "-");
+        }
+        std::printf("\n");
+    };
+    for (double snr : snrs)
+        printRow(kWhite, snr);
+    for (const Extra& e : extras)
+        if (find(0, 0, e.kind, e.snr))
+            printRow(e.kind, e.snr);
+
+    std::printf("%-22s |", "90 % exact at (dB)");
+    for (int m = 0; m < kBenchModeCount; ++m) {
+        for (int way = 0; way < 2; ++way) {
+            std::vector<double> shares;
+            for (double snr : snrs)
+                shares.push_back(double(find(m, way, kWhite, snr)->delivered) / totals[way]);
+            result.snrFor90[m][way] = snrAtShare(snrs, shares, 0.9);
+        }
+        std::vector<double> cers;
+        for (double snr : snrs)
+            cers.push_back(find(m, 0, kWhite, snr)->cer);
+        result.snrFor1PercentCer[m] = snrAtCer(snrs, cers, 0.01, traffic.longText.size()).snr;
+        auto cell = [](const std::optional<double>& v) {
+            char text[16];
+            if (v)
+                std::snprintf(text, sizeof text, "%.1f", *v);
+            else
+                std::snprintf(text, sizeof text, "n/a");
+            return std::string(text);
+        };
+        std::printf(" %12s %6s %7s |", cell(result.snrFor90[m][0]).c_str(), "", cell(result.snrFor90[m][1]).c_str());
+    }
+    std::printf("\n%-22s |", "1 % CER at (dB)");
+    for (int m = 0; m < kBenchModeCount; ++m) {
+        char text[16] = "n/a";
+        if (result.snrFor1PercentCer[m])
+            std::snprintf(text, sizeof text, "%.1f", *result.snrFor1PercentCer[m]);
+        std::printf(" %12s %6s %7s |", "", text, "");
+    }
+    std::printf("\n\n");
+    return result;
+}
+
+}  // namespace modemtool
