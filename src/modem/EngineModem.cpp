@@ -128,10 +128,12 @@ void EngineModem::SetCWIDString(const std::string& latin1) { m_engine.setCwIdTex
 
 void EngineModem::SendTXCharacter(int32_t code, int32_t flag)
 {
-    if (flag == 0)
+    if (flag == kTxCharacterFlag)
         m_engine.sendCharacter(code);
-    else if (flag == -1)
-        m_engine.sendControl(code);
+    else if (flag == kTxControlFlag && code == static_cast<int32_t>(psk31::TxControl::EndAfterQueued))
+        m_engine.sendControl(psk31::TxControl::EndAfterQueued);
+    else if (flag == kTxControlFlag && code == static_cast<int32_t>(psk31::TxControl::CwId))
+        m_engine.sendControl(psk31::TxControl::CwId);
 }
 
 void EngineModem::SendTXString(const std::string& latin1) { m_engine.sendText(latin1); }

@@ -12,7 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "psk31/tx_items.h"
+
 using Hwnd = std::uintptr_t;
+
+// fnSendTXCharacter's flag: a character to send, or a control code.
+inline constexpr int32_t kTxCharacterFlag = 0;
+inline constexpr int32_t kTxControlFlag = -1;
 
 class ModemBackend {
 public:
@@ -91,3 +97,6 @@ void fnSendTXString(const std::string& latin1);
 void fnClearTXBuffer();
 void fnSetCWIDSpeed(int32_t speed);
 void fnSetComPort(int32_t port, int32_t mode);
+
+// fnSendTXCharacter with a control code.
+inline void SendTxControl(psk31::TxControl code) { fnSendTXCharacter(static_cast<int32_t>(code), kTxControlFlag); }

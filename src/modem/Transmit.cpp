@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "modem/ModemFunctions.h"
 #include "shell/INI.h"
 #include "ui/frmPSK.h"
 
@@ -18,11 +19,6 @@ const QString kTxEndBanner = QStringLiteral("\r\n--------------------  TX END  -
 
 // A signal (or a retune) within this many ticks makes the channel busy.
 constexpr int32_t kDcdHoldTicks = 2;
-
-// Control codes for fnSendTXCharacter with the flag -1.
-constexpr int32_t kEndAfterQueued = 1;
-constexpr int32_t kSendCwId = 2;
-constexpr int32_t kControlCode = -1;
 
 // The transmit window holds this much, trimmed to its tail when it overflows.
 constexpr int kTxWindowLimit = 15000;
@@ -52,7 +48,7 @@ void frmPSK::FlushTxQueue()
     fnSendTXString(ToModemText(prefix + strTxQueue));
     // The modem ends the transmission itself once this text is out, and says
     // so with status 0.
-    fnSendTXCharacter(kEndAfterQueued, kControlCode);
+    SendTxControl(psk31::TxControl::EndAfterQueued);
     strTxQueue.clear();
 }
 
@@ -125,7 +121,7 @@ void frmPSK::txtTx_KeyPress(int keyAscii)
 {
     // While receiving, keys only edit the box; TX sends it all at once.
     if (blnTransmitting)
-        fnSendTXCharacter(keyAscii, 0);
+        fnSendTXCharacter(keyAscii, kTxCharacterFlag);
 }
 
 void frmPSK::txtTx_Click()
@@ -151,8 +147,8 @@ void frmPSK::SendCwId()
     fnSetCWIDString(ToModemText(strCwidText()));
     if (!blnTransmitting)
         StartTxMode();  // no preamble ahead of an identification
-    fnSendTXCharacter(kSendCwId, kControlCode);
-    fnSendTXCharacter(kEndAfterQueued, kControlCode);
+    SendTxControl(psk31::TxControl::CwId);
+    SendTxControl(psk31::TxControl::EndAfterQueued);
     datLastCwId = m_env.now();
 }
 

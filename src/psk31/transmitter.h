@@ -20,21 +20,9 @@
 #include "psk31/convolutional.h"
 #include "psk31/dsp.h"
 #include "psk31/engine.h"
+#include "psk31/tx_items.h"
 
 namespace psk31 {
-
-// Items a transmitter takes from its queue: characters 0..255 and control
-// codes, kTxControlBase + code.
-inline constexpr int kTxControlBase = 256;
-inline constexpr int kTxEnd = kTxControlBase + 1;     // control code 1
-inline constexpr int kTxCwId = kTxControlBase + 2;    // control code 2
-
-class TxSource {
-public:
-    virtual ~TxSource() = default;
-    // The next item, or -1 when the queue is empty.
-    virtual int next() = 0;
-};
 
 class Transmitter {
 public:

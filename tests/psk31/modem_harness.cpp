@@ -15,7 +15,7 @@ std::vector<int16_t> transmit(const std::string& text, Mode mode, int hz) {
     engine.setTxFrequency(hz);
     engine.startTx(mode);
     engine.sendText(text);
-    engine.sendControl(1);
+    engine.sendControl(TxControl::EndAfterQueued);
     std::vector<int16_t> audio;
     std::vector<int16_t> block(800);
     for (int guard = 0; guard < 100000; ++guard) {
@@ -24,7 +24,7 @@ std::vector<int16_t> transmit(const std::string& text, Mode mode, int hz) {
         Event e;
         bool over = false;
         while (engine.pollEvent(e))
-            if (e.kind == Event::Kind::Status && e.wParam == 0) over = true;
+            if (e.transmissionOver()) over = true;
         if (over) break;
     }
     return audio;
@@ -42,10 +42,10 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
         Event e;
         while (engine.pollEvent(e)) {
             out.events.push_back(e);
-            if (e.kind == Event::Kind::Character) out.text.push_back(static_cast<char>(e.wParam));
+            if (e.kind == Event::Kind::Character) out.text.push_back(static_cast<char>(e.code));
             if (e.kind == Event::Kind::DataReady) {
-                out.lastFrequency = e.wParam;
-                out.lastQuality = e.lParam;
+                out.lastFrequency = e.frequency;
+                out.lastQuality = e.quality;
             }
         }
     };
