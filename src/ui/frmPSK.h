@@ -40,6 +40,10 @@ public:
     ~frmPSK() override;
 
     // ---- start-up and close (shell/Startup.cpp) -----------------------------
+    // The single-instance check: false (after telling the user) when another
+    // instance of this program file runs. Form_Load makes it when the caller
+    // has not; the program makes it before it opens anything.
+    bool ClaimSingleInstance();
     // Runs the start-up sequence. Returns false when another instance is
     // running: the caller then ends the process without showing the window.
     bool Form_Load();
