@@ -39,6 +39,7 @@ struct Engine::Impl : public CharacterSink {
     std::atomic<int> squelchLevel{0}, squelchSpeed{0};
     std::atomic<int> txFrequency{1000}, cwSpeed{2};
     std::atomic<bool> txOn{false};
+    std::atomic<uint32_t> txBitsInHand{0};  // audio thread: the transmitter's unsent bits
     SpscQueue<Command> commands;
     TxItemQueue txQueue;
     SpscQueue<Event> events;
@@ -195,6 +196,7 @@ bool Engine::produceTx(int16_t* samples, std::size_t count) {
         e.post(Event::statusChange(0));
         e.txOn.store(false);
     }
+    e.txBitsInHand.store(static_cast<uint32_t>(e.tx.bitsInHand()));
     // While transmitting with no receive audio coming in, keep reporting.
     e.txClock += static_cast<int>(count);
     while (e.txClock >= kReportInterval) {
@@ -253,6 +255,20 @@ void Engine::setCwIdText(std::string_view latin1) {
 void Engine::setCwIdSpeed(int speed) { d->cwSpeed.store(std::clamp(speed, 0, 10)); }
 
 bool Engine::transmitting() const { return d->txOn.load(); }
+
+uint64_t Engine::txBitsWaiting() const { return d->txQueue.bitsWaiting() + d->txBitsInHand.load(); }
+
+void Engine::haltTx() {
+    Impl& e = *d;
+    e.runCommands();
+    const bool wasOn = e.tx.active();
+    e.tx.abort();
+    e.tx.takeFinished();
+    e.txQueue.reset();
+    e.txBitsInHand.store(0);
+    if (wasOn) e.post(Event::statusChange(0));
+    e.txOn.store(false);
+}
 
 void Engine::flushRx() {
     Command c{Command::Kind::FlushRx, 0, 0, {}};

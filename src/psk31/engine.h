@@ -113,6 +113,14 @@ public:
     void setCwIdText(std::string_view latin1);
     void setCwIdSpeed(int speed);   // words per minute = 10 + 5 * speed (0 -> 10, 2 -> 20)
     bool transmitting() const;
+    // Airtime of the text queued and not yet sent, in bits (31.25 a second):
+    // what waits in the queue and the rest of the character on the air.
+    uint64_t txBitsWaiting() const;
+    // For a stopped audio path only (neither processRx nor produceTx running,
+    // nor about to run): carries out the commands given so far, then ends any
+    // transmission and drops every queued item at once, as an abort would,
+    // without waiting for an audio thread that may not come back for hours.
+    void haltTx();
 
     // Release the characters the receiver still holds in its decoder (about
     // 2.4 s of signal), e.g. after the last block of a recording. Takes effect

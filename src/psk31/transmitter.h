@@ -52,6 +52,9 @@ public:
     bool produce(float* out, std::size_t count, TxSource& source);
     // True once after a transmission ended: its last sample has been produced.
     bool takeFinished();
+    // Bits taken from the queue and not yet sent: the rest of the character
+    // on the air, and one held back while a fresh preamble goes out.
+    int bitsInHand() const;
 
 private:
     enum class State { Off, Preamble, Data, Flush, Postamble, RampDown, RampingDown, Cw, Resume, End };
