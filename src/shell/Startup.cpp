@@ -122,6 +122,7 @@ bool frmPSK::Form_Load()
     }
     // 26.-27.
     m_server->StartServer();
+    LoadLimits();  // its section goes after the server's in a new profile
     Timer1->start();
     return true;
 }
