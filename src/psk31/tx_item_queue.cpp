@@ -71,9 +71,23 @@ void TxItemQueue::dropText(uint64_t mark) {
     while (popped_ < mark && items_.pop(item)) {
         ++popped_;
         taken(item);
-        if (isTxControlItem(item) && keptCount_ < static_cast<int>(kControlReserve)) kept_[keptCount_++] = item;
+        if (isTxControlItem(item)) keepControl(item);
     }
     dropUntil_ = std::max(dropUntil_, mark);
+}
+
+// What the kept codes ask for, in as few codes as ask the same: an end with
+// another end behind it would be passed over anyway, so only the last end is
+// kept; a run of identifications asks for one. So a clear keeps at most an
+// identification, an end and an identification, however many codes it met
+// (the fixed store never overflows and drops one silently).
+void TxItemQueue::keepControl(uint16_t item) {
+    if (item == kTxEnd) {
+        const auto end = std::remove(kept_.begin(), kept_.begin() + keptCount_, static_cast<uint16_t>(kTxEnd));
+        keptCount_ = static_cast<int>(end - kept_.begin());
+    }
+    kept_[keptCount_++] = item;
+    keptCount_ = static_cast<int>(std::unique(kept_.begin(), kept_.begin() + keptCount_) - kept_.begin());
 }
 
 void TxItemQueue::dropAll(uint64_t mark) {

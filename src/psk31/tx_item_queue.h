@@ -43,7 +43,8 @@ public:
     // the first end was reached extend the one transmission, and only the
     // last end closes it.
     int next() override;
-    // Clear: text queued before `mark` is dropped; control codes stay, in order.
+    // Clear: text queued before `mark` is dropped; control codes stay, in order
+    // (a run of identifications as one, and only the last end).
     void dropText(uint64_t mark);
     // Abort: everything queued before `mark` is dropped.
     void dropAll(uint64_t mark);
@@ -59,6 +60,7 @@ private:
     int take();
     bool laterEndQueued() const;
     void taken(int item);
+    void keepControl(uint16_t item);
 
     SpscQueue<uint16_t> items_;
     uint64_t pushed_ = 0;                      // producer: items ever queued
@@ -66,7 +68,7 @@ private:
     uint64_t popped_ = 0;                      // consumer: items ever taken off items_
     uint64_t dropUntil_ = 0;                   // consumer: text up to here is skipped
     std::atomic<uint64_t> bitsTaken_{0};       // consumer: airtime sent or dropped
-    std::array<uint16_t, kControlReserve> kept_{};  // control codes a clear held back
+    std::array<uint16_t, 4> kept_{};           // control codes a clear held back (at most 3)
     int keptCount_ = 0;
 };
 

@@ -79,6 +79,13 @@ TEST(TxItemQueue, CommandSequencesTable) {
          {"text:ABC", "end", "take:1", "abort"}, "A"},
         {"two clears in a row drop nothing more than their text",
          {"text:A", "end", "clear", "cw", "clear", "end"}, "#|"},
+        {"clear keeps one identification for a run of them and only the last end",
+         {"text:A", "cw", "cw", "end", "cw", "end", "clear"}, "#|"},
+        {"clear over more control codes than the reserve still keeps the end",
+         {"text:A", "end", "cw", "cw", "cw", "cw", "cw", "cw", "cw", "cw", "cw", "cw", "cw", "cw", "cw", "cw",
+          "cw", "cw", "cw", "cw", "text:B", "end", "clear"},
+         "#|"},
+        {"an end before an identification stays before it", {"text:A", "end", "cw", "clear"}, "|#"},
     };
     for (const Case& c : cases) EXPECT_EQ(RunSteps(c.steps), c.taken) << c.name;
 }
