@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a private sound server and a display for the tests
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
+  # fuzzing (clang's libFuzzer) and the gateway load and soak scripts
+  clang libclang-rt-14-dev python3
 )
 
 missing=()

@@ -88,11 +88,6 @@ int main(int argc, char* argv[])
     parser.addOption(txFile);
     parser.process(app);
 
-    ModemOptions modemOptions;
-    modemOptions.rxFile = parser.value(rxFile);
-    modemOptions.txFile = parser.value(txFile);
-    InstallLiveModem(modemOptions);
-
     frmPSK window(EnvironmentFromSystem());
 
     // SIGTERM and SIGINT close the window through its normal close sequence.
@@ -108,8 +103,18 @@ int main(int argc, char* argv[])
         ::sigaction(SIGINT, &action, nullptr);
     }
 
+    // Nothing (sound card, recordings, PTT port, profile) is opened before
+    // this: a refused second start must leave the running one's files alone.
+    if (!window.ClaimSingleInstance())
+        return 0;
+
+    ModemOptions modemOptions;
+    modemOptions.rxFile = parser.value(rxFile);
+    modemOptions.txFile = parser.value(txFile);
+    InstallLiveModem(modemOptions);
+
     if (!window.Form_Load())
-        return 0;  // another instance runs; nothing was read or written
+        return 0;
 
     if (signalPipeOpen) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);

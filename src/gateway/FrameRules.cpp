@@ -15,6 +15,15 @@ bool HasPacketShape(const QString& line)
     return arrow >= 0 && colon > arrow;
 }
 
+QString DropNoiseBeforeSource(const QString& line)
+{
+    const qsizetype arrow = line.indexOf(QLatin1Char('>'));
+    if (arrow < 0)
+        return line;
+    const qsizetype blank = line.lastIndexOf(QLatin1Char(' '), arrow);
+    return blank < 0 ? line : line.mid(blank + 1);
+}
+
 bool IsAprsMessage(const QString& line)
 {
     const qsizetype arrow = line.indexOf(QLatin1Char('>'));

@@ -13,6 +13,12 @@
 // after the first ">". Lines without it are dropped in both directions.
 bool HasPacketShape(const QString& line);
 
+// A received line without what the receiver made of the idle before the
+// station's first character: everything up to and including the last blank
+// in front of the first ">" goes (a source callsign never holds a blank).
+// A stray character joined to the callsign cannot be told from it and stays.
+QString DropNoiseBeforeSource(const QString& line);
+
 // An APRS message: the first "::" comes after the first ">".
 bool IsAprsMessage(const QString& line);
 

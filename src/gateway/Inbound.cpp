@@ -48,8 +48,9 @@ void frmPSK::AppendRx(const QString& text)
     RxWindowAppend(*txtRx, text);
 }
 
-void frmPSK::CheckReceivedLine(const QString& line)
+void frmPSK::CheckReceivedLine(const QString& received)
 {
+    const QString line = DropNoiseBeforeSource(received);
     if (!HasPacketShape(line))
         return;
     if (blnCheckCrc() && !FrameCheckVerifies(line))

@@ -11,11 +11,7 @@ void frmPSK::SendLine(QString strL)
     // The suffix covers the line as it goes on the air, never the line end.
     if (blnAddCrc())
         strL += FrameCheckSuffix(strL);
-    AddToTxQueue(strL + QLatin1Char('\r'));
-    FlushTxQueue();
-}
-
-void frmPSK::AddToTxQueue(const QString& text)
-{
-    strTxQueue += text;
+    // A line that would make too much wait is refused whole (and said so).
+    if (AddToTxQueue(strL + QLatin1Char('\r')))
+        FlushTxQueue();
 }

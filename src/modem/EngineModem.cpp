@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "modem/MessageHook.h"
 
@@ -68,9 +69,13 @@ int32_t EngineModem::StartSoundCard(Hwnd hwnd, int32_t card, int32_t)
 void EngineModem::StopSoundCard()
 {
     // Whatever was on air or still queued is dropped (the program drops its
-    // own queue too and ends transmit mode itself).
+    // own queue too and ends transmit mode itself). With the audio stopped
+    // the engine is halted here and now: an abort queued for the audio
+    // thread would wait for a card that may stay away for hours, behind
+    // every other retry's, until the queue overflowed and text from before
+    // the outage went out after it.
     m_audio.stop();
-    m_engine.abortTx();
+    m_engine.haltTx();
     m_ptt.unkey();
     m_pump.transmissionAborted();
 }
@@ -106,9 +111,11 @@ void EngineModem::SetSquelchThreshold(int32_t level, int32_t speed, int32_t) { m
 void EngineModem::StartTX(int32_t mode)
 {
     // Keyed before the engine makes its first sample. With no audio running
-    // there is nothing to send, so the radio stays unkeyed.
-    if (m_audio.running())
-        m_ptt.key();
+    // there is nothing to send, and nothing may wait to go out unkeyed once
+    // the audio is back: the engine is not started at all.
+    if (!m_audio.running())
+        return;
+    m_ptt.key();
     m_pump.transmissionStarted();
     m_engine.startTx(ModeFor(mode));
 }
@@ -128,13 +135,40 @@ void EngineModem::SetCWIDString(const std::string& latin1) { m_engine.setCwIdTex
 
 void EngineModem::SendTXCharacter(int32_t code, int32_t flag)
 {
-    if (flag == 0)
+    if (!m_audio.running())
+        return;  // see StartTX
+    if (flag == kTxCharacterFlag)
         m_engine.sendCharacter(code);
-    else if (flag == -1)
-        m_engine.sendControl(code);
+    else if (flag == kTxControlFlag && code == static_cast<int32_t>(psk31::TxControl::EndAfterQueued))
+        m_engine.sendControl(psk31::TxControl::EndAfterQueued);
+    else if (flag == kTxControlFlag && code == static_cast<int32_t>(psk31::TxControl::CwId))
+        m_engine.sendControl(psk31::TxControl::CwId);
 }
 
-void EngineModem::SendTXString(const std::string& latin1) { m_engine.sendText(latin1); }
+void EngineModem::SendTXString(const std::string& latin1)
+{
+    // Whole or not at all: a cut line would go on the air joined to the next.
+    // The program asks fnGetTXBufferSpace first, so this refusal is a guard.
+    if (latin1.empty())
+        return;
+    if (static_cast<int64_t>(latin1.size()) > GetTXBufferSpace()) {
+        std::fprintf(stderr, "sonvale: transmit buffer full: %zu characters refused whole\n", latin1.size());
+        return;
+    }
+    m_engine.sendText(latin1);
+}
+
+int32_t EngineModem::GetTXBufferSpace()
+{
+    if (!m_audio.running())
+        return 0;
+    return static_cast<int32_t>(std::min<std::size_t>(m_engine.txSpaceAvailable(), INT32_MAX));
+}
+
+int32_t EngineModem::GetTXBitsRemaining()
+{
+    return static_cast<int32_t>(std::min<uint64_t>(m_engine.txBitsWaiting(), INT32_MAX));
+}
 
 void EngineModem::ClearTXBuffer() { m_engine.clearTx(); }
 

@@ -48,6 +48,8 @@ public:
     void ClearTXBuffer() override;
     void SetCWIDSpeed(int32_t speed) override;
     void SetComPort(int32_t port, int32_t mode) override;
+    int32_t GetTXBufferSpace() override;
+    int32_t GetTXBitsRemaining() override;
 
     bool keyed() const { return m_ptt.keyed(); }
 

@@ -3,16 +3,25 @@
 // in the running program, a recording fake in tests, and until a sound card
 // is wired up a backend that reports "no sound card" (code 21).
 //
-// All of them are called on the UI thread. Results: only fnStartSoundCard
-// (1 or less: running; above 1: an error code 10..33) and fnGetFFTData
-// (non-zero: input too loud) are read by the program.
+// All of them are called on the UI thread. Results: fnStartSoundCard (1 or
+// less: running; above 1: an error code 10..33), fnGetFFTData (non-zero:
+// input too loud), and the two transmit-buffer readings the program keeps its
+// queue and its transmissions within bounds by: fnGetTXBufferSpace (how many
+// characters fnSendTXString takes now) and fnGetTXBitsRemaining (airtime of
+// the text taken and not yet on the air).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "psk31/tx_items.h"
+
 using Hwnd = std::uintptr_t;
+
+// fnSendTXCharacter's flag: a character to send, or a control code.
+inline constexpr int32_t kTxCharacterFlag = 0;
+inline constexpr int32_t kTxControlFlag = -1;
 
 class ModemBackend {
 public:
@@ -36,6 +45,12 @@ public:
     virtual void ClearTXBuffer() = 0;
     virtual void SetCWIDSpeed(int32_t speed) = 0;
     virtual void SetComPort(int32_t port, int32_t mode) = 0;
+    // Characters fnSendTXString takes now; 0 while no audio runs (text
+    // handed over then would wait to go out unkeyed after a restart).
+    virtual int32_t GetTXBufferSpace() = 0;
+    // Airtime of the text taken and not yet sent, in bits: each character's
+    // Varicode word and its two-bit gap, 31.25 bits a second in every mode.
+    virtual int32_t GetTXBitsRemaining() = 0;
 };
 
 // Installs the backend the fn* functions forward to (the previous one is
@@ -68,6 +83,8 @@ public:
     void ClearTXBuffer() override {}
     void SetCWIDSpeed(int32_t) override {}
     void SetComPort(int32_t, int32_t) override {}
+    int32_t GetTXBufferSpace() override { return 0; }
+    int32_t GetTXBitsRemaining() override { return 0; }
 };
 
 std::unique_ptr<ModemBackend> MakeNoCardModem();
@@ -91,3 +108,8 @@ void fnSendTXString(const std::string& latin1);
 void fnClearTXBuffer();
 void fnSetCWIDSpeed(int32_t speed);
 void fnSetComPort(int32_t port, int32_t mode);
+int32_t fnGetTXBufferSpace();
+int32_t fnGetTXBitsRemaining();
+
+// fnSendTXCharacter with a control code.
+inline void SendTxControl(psk31::TxControl code) { fnSendTXCharacter(static_cast<int32_t>(code), kTxControlFlag); }

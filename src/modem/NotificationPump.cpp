@@ -7,19 +7,19 @@ NotificationPump::NotificationPump(Poll poll, Post post, std::function<void()> t
 {
 }
 
-uint32_t NotificationPump::MessageFor(const psk31::Event& event)
+NotificationPump::Message NotificationPump::MessageFor(const psk31::Event& event)
 {
     switch (event.kind) {
     case psk31::Event::Kind::DataReady:
-        return MSG_PSK_DATA_READY;
+        return {MSG_PSK_DATA_READY, event.frequency, event.quality};
     case psk31::Event::Kind::Character:
-        return MSG_PSK_CHAR_READY;
+        return {MSG_PSK_CHAR_READY, event.code, 0};
     case psk31::Event::Kind::Status:
-        return MSG_PSK_STATUS_CHANGE;
+        return {MSG_PSK_STATUS_CHANGE, event.status, 0};
     case psk31::Event::Kind::Imd:
-        return MSG_PSK_IMD_READY;
+        return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
     }
-    return 0;
+    return {0, 0, 0};
 }
 
 void NotificationPump::pump(Clock::time_point now, Clock::duration outputDelay)
@@ -30,7 +30,7 @@ void NotificationPump::pump(Clock::time_point now, Clock::duration outputDelay)
 
     while (!m_queue.empty()) {
         const psk31::Event& next = m_queue.front();
-        if (next.kind == psk31::Event::Kind::Status && next.wParam == 0) {
+        if (next.transmissionOver()) {
             if (!m_aborted) {
                 if (!m_releaseAt)
                     m_releaseAt = now + outputDelay;
@@ -40,7 +40,8 @@ void NotificationPump::pump(Clock::time_point now, Clock::duration outputDelay)
             m_releaseAt.reset();
             m_transmissionOver();
         }
-        m_post(MessageFor(next), next.wParam, next.lParam);
+        const Message message = MessageFor(next);
+        m_post(message.number, message.wParam, message.lParam);
         m_queue.pop_front();
     }
 }

@@ -32,8 +32,14 @@ public:
     // at the next pump without waiting.
     void transmissionAborted() { m_aborted = true; }
 
-    // Message number for an event (2024..2027).
-    static uint32_t MessageFor(const psk31::Event& event);
+    // The window message an event becomes: its number (2024..2027) and the
+    // event's fields in wParam and lParam as the handlers read them.
+    struct Message {
+        uint32_t number;
+        int32_t wParam;
+        int32_t lParam;
+    };
+    static Message MessageFor(const psk31::Event& event);
 
 private:
     Poll m_poll;

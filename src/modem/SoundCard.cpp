@@ -52,6 +52,8 @@ bool frmPSK::StartSoundCard(bool blnFirstStart)
 {
     // No tick may run during the attempt: the watchdog would start another.
     Timer1->stop();
+    if (!blnFirstStart)
+        ReportDroppedText(QStringLiteral("sound card restart"), true);
     if (blnSoundCardOpen)
         fnStopSoundCard();
     blnSoundCardOpen = false;

@@ -24,6 +24,9 @@ void frmPSK::Timer1_Timer()
         return;
     }
 
+    // A transmission over its time limit is ended, or aborted if the modem
+    // does not end it, before anything more is handed over.
+    TxWatchdog();
     FlushTxQueue();
 
     if (++intCwIdCheck >= kCwIdCheckTicks) {

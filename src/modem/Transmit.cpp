@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "modem/ModemFunctions.h"
+#include "modem/TxLimits.h"
 #include "shell/INI.h"
 #include "ui/frmPSK.h"
 
@@ -18,11 +20,6 @@ const QString kTxEndBanner = QStringLiteral("\r\n--------------------  TX END  -
 
 // A signal (or a retune) within this many ticks makes the channel busy.
 constexpr int32_t kDcdHoldTicks = 2;
-
-// Control codes for fnSendTXCharacter with the flag -1.
-constexpr int32_t kEndAfterQueued = 1;
-constexpr int32_t kSendCwId = 2;
-constexpr int32_t kControlCode = -1;
 
 // The transmit window holds this much, trimmed to its tail when it overflows.
 constexpr int kTxWindowLimit = 15000;
@@ -43,17 +40,23 @@ void frmPSK::FlushTxQueue()
 {
     if (!ChannelClear(lngTick, lngLastSignalTick, blnUseDcd) || strTxQueue.isEmpty())
         return;  // the text waits for a later flush
-    QString prefix;
-    if (!blnTransmitting) {
+    // One preamble per transmission, carriage returns only.
+    const QString prefix = blnTransmitting ? QString() : QStringLiteral("\r") + strPreamble() + QStringLiteral("\r");
+    // Only whole lines go: as many as the modem takes now and as fit in what
+    // is left of this transmission's TX_MAX_SECONDS. The rest waits for the
+    // next flush, behind a new preamble if this transmission ends first.
+    const qsizetype room = fnGetTXBufferSpace() - prefix.size();
+    const int64_t airtimeLeft = SecondsToBits(lngTxMaxSeconds) - TransmissionBitsCommitted() - AirtimeBits(prefix);
+    const qsizetype length = WholeLinesThatFit(strTxQueue, room, airtimeLeft);
+    if (length == 0)
+        return;
+    if (!blnTransmitting)
         StartTxMode();
-        // One preamble per transmission, carriage returns only.
-        prefix = QStringLiteral("\r") + strPreamble() + QStringLiteral("\r");
-    }
-    fnSendTXString(ToModemText(prefix + strTxQueue));
+    fnSendTXString(ToModemText(prefix + strTxQueue.left(length)));
     // The modem ends the transmission itself once this text is out, and says
     // so with status 0.
-    fnSendTXCharacter(kEndAfterQueued, kControlCode);
-    strTxQueue.clear();
+    SendTxControl(psk31::TxControl::EndAfterQueued);
+    strTxQueue.remove(0, length);
 }
 
 void frmPSK::StartTxMode()
@@ -66,6 +69,8 @@ void frmPSK::StartTxMode()
     cmdTx->setToolTip(tr("Click to abort TX mode"));
     fnStartTX(intPskMode());
     blnTransmitting = true;
+    lngTxStartTick = lngTick;
+    blnTxEndAsked = false;
 }
 
 void frmPSK::EndTxMode()
@@ -98,7 +103,10 @@ void frmPSK::InsertBanner(const QString& banner)
 void frmPSK::cmdTx_Click()
 {
     if (blnTransmitting) {  // the button reads "Abort"
+        // Nothing that waited goes out behind the operator's back either.
+        ReportDroppedText(QStringLiteral("transmission aborted"), true);
         fnAbortTX();
+        strTxQueue.clear();
         EndTxMode();
         return;
     }
@@ -113,6 +121,7 @@ void frmPSK::cmdTx_Click()
 void frmPSK::cmdRx_Click()
 {
     if (!labRxLed->isHidden()) {  // receiving
+        ReportDroppedText(QStringLiteral("transmit buffer cleared"), false);
         fnClearTXBuffer();
         txtTx->clear();
         return;
@@ -125,7 +134,7 @@ void frmPSK::txtTx_KeyPress(int keyAscii)
 {
     // While receiving, keys only edit the box; TX sends it all at once.
     if (blnTransmitting)
-        fnSendTXCharacter(keyAscii, 0);
+        fnSendTXCharacter(keyAscii, kTxCharacterFlag);
 }
 
 void frmPSK::txtTx_Click()
@@ -148,11 +157,16 @@ void frmPSK::SendCwId()
 {
     if (strCwidText().isEmpty() || lngCwIdMins() == 0 || !ChannelClear(lngTick, lngLastSignalTick, blnUseDcd))
         return;  // datLastCwId stays, so the next check tries again
+    // Joined to a transmission only while it stays within TX_MAX_SECONDS;
+    // otherwise it gets its own transmission at a later check.
+    if (blnTransmitting
+        && TransmissionBitsCommitted() + CwIdBits(strCwidText()) > SecondsToBits(lngTxMaxSeconds))
+        return;
     fnSetCWIDString(ToModemText(strCwidText()));
     if (!blnTransmitting)
         StartTxMode();  // no preamble ahead of an identification
-    fnSendTXCharacter(kSendCwId, kControlCode);
-    fnSendTXCharacter(kEndAfterQueued, kControlCode);
+    SendTxControl(psk31::TxControl::CwId);
+    SendTxControl(psk31::TxControl::EndAfterQueued);
     datLastCwId = m_env.now();
 }
 

@@ -11,12 +11,11 @@
 #include "psk31/spectrum.h"
 #include "psk31/spsc_queue.h"
 #include "psk31/transmitter.h"
+#include "psk31/tx_item_queue.h"
 
 namespace psk31 {
 namespace {
 
-// Control codes always find room: text stops this far short of a full queue.
-constexpr std::size_t kControlReserve = 16;
 // DataReady and Imd give way to characters when the event queue is this full.
 constexpr std::size_t kEventReserve = 1024;
 constexpr int kReportInterval = 1000;    // samples between DataReady events (8 a second)
@@ -26,13 +25,13 @@ constexpr int kCwTextSize = 128;
 struct Command {
     enum class Kind { Start, Abort, Clear, CwText, FlushRx } kind;
     int arg = 0;
-    uint64_t mark = 0;                  // transmit items queued before the command
+    uint64_t mark = 0;                  // the transmit queue's mark when the command was given
     std::array<char, kCwTextSize> text{};
 };
 
 }  // namespace
 
-struct Engine::Impl : public TxSource, public CharacterSink {
+struct Engine::Impl : public CharacterSink {
     Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity) {}
 
     // ---- shared settings (written by the control thread) ----
@@ -40,19 +39,15 @@ struct Engine::Impl : public TxSource, public CharacterSink {
     std::atomic<int> squelchLevel{0}, squelchSpeed{0};
     std::atomic<int> txFrequency{1000}, cwSpeed{2};
     std::atomic<bool> txOn{false};
+    std::atomic<uint32_t> txBitsInHand{0};  // audio thread: the transmitter's unsent bits
     SpscQueue<Command> commands;
-    SpscQueue<uint16_t> txQueue;
+    TxItemQueue txQueue;
     SpscQueue<Event> events;
-    uint64_t pushed = 0;                // control thread: items ever queued
 
     // ---- audio thread ----
     Receiver rx;
     Transmitter tx;
     SpectrumAnalyzer spectrum;
-    uint64_t popped = 0;                // items ever taken off txQueue
-    uint64_t dropUntil = 0;             // clearTx/abortTx: skip text queued before this
-    std::array<uint16_t, kControlReserve> keptControls{};
-    int keptCount = 0;
     std::array<Event, 16384> pending{};  // characters waiting for room in `events`
     std::size_t pendingHead = 0, pendingCount = 0;
     std::array<float, kBlock> buffer{};
@@ -88,50 +83,7 @@ struct Engine::Impl : public TxSource, public CharacterSink {
     // Characters from the receiver; kept off the screen while we transmit.
     void onCharacter(int code) override {
         if (tx.active()) return;
-        post({Event::Kind::Character, code, 0});
-    }
-
-    // Items for the transmitter. An end request whose transmission has been
-    // extended, because text and another end were queued behind it before it
-    // was reached, is passed over: the later end closes the one transmission.
-    int next() override {
-        int item = take();
-        while (item == kTxEnd && laterEndQueued()) item = take();
-        return item;
-    }
-
-    bool laterEndQueued() const {
-        for (int i = 0; i < keptCount; ++i)
-            if (keptControls[i] == kTxEnd) return true;
-        return txQueue.anyWaiting([](uint16_t queued) { return queued == kTxEnd; });
-    }
-
-    int take() {
-        if (keptCount > 0) {
-            const int item = keptControls[0];
-            std::copy(keptControls.begin() + 1, keptControls.begin() + keptCount, keptControls.begin());
-            --keptCount;
-            return item;
-        }
-        uint16_t item;
-        while (txQueue.pop(item)) {
-            ++popped;
-            if (popped <= dropUntil && item < kTxControlBase) continue;
-            return item;
-        }
-        return -1;
-    }
-
-    // Removes text queued before `mark`; control codes stay in order unless `all`.
-    void dropQueued(uint64_t mark, bool all) {
-        uint16_t item;
-        while (popped < mark && txQueue.pop(item)) {
-            ++popped;
-            if (!all && item >= kTxControlBase && keptCount < static_cast<int>(kControlReserve))
-                keptControls[keptCount++] = item;
-        }
-        if (all) keptCount = 0;
-        dropUntil = std::max(dropUntil, mark);
+        post(Event::character(code));
     }
 
     void applySettings() {
@@ -161,13 +113,13 @@ struct Engine::Impl : public TxSource, public CharacterSink {
                     const bool wasOn = tx.active();
                     tx.abort();
                     tx.takeFinished();
-                    dropQueued(c.mark, true);
-                    if (wasOn) post({Event::Kind::Status, 0, 0});
+                    txQueue.dropAll(c.mark);
+                    if (wasOn) post(Event::statusChange(0));
                     txOn.store(false);
                     break;
                 }
                 case Command::Kind::Clear:
-                    dropQueued(c.mark, false);
+                    txQueue.dropText(c.mark);
                     break;
                 case Command::Kind::CwText:
                     tx.setCwText(std::string_view(c.text.data(), strnlen(c.text.data(), kCwTextSize)));
@@ -180,8 +132,7 @@ struct Engine::Impl : public TxSource, public CharacterSink {
     }
 
     void report() {
-        post({Event::Kind::DataReady, static_cast<int32_t>(std::lround(rx.trackedFrequency())),
-              rx.quality()});
+        post(Event::dataReady(static_cast<int32_t>(std::lround(rx.trackedFrequency())), rx.quality()));
     }
 
     void publishSpectrum() {
@@ -214,7 +165,7 @@ void Engine::processRx(const int16_t* samples, std::size_t count) {
         for (std::size_t i = 0; i < n; ++i) e.buffer[i] = samples[done + i] * (1.0f / 32768.0f);
         e.rx.process(e.buffer.data(), n, e);
         int db;
-        if (e.rx.takeImd(db)) e.post({Event::Kind::Imd, db, 0});
+        if (e.rx.takeImd(db)) e.post(Event::imdReading(db));
         done += n;
         e.rxClock += static_cast<int>(n);
         if (e.rxClock >= kReportInterval) {
@@ -234,7 +185,7 @@ bool Engine::produceTx(int16_t* samples, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const std::size_t n = std::min(count - done, kBlock);
-        keyed |= e.tx.produce(e.buffer.data(), n, e);
+        keyed |= e.tx.produce(e.buffer.data(), n, e.txQueue);
         for (std::size_t i = 0; i < n; ++i) {
             const float v = std::clamp(e.buffer[i] * (kTxPeak * 2.0f), -32767.0f, 32767.0f);
             samples[done + i] = static_cast<int16_t>(std::lround(v));
@@ -242,9 +193,10 @@ bool Engine::produceTx(int16_t* samples, std::size_t count) {
         done += n;
     }
     if (e.tx.takeFinished()) {
-        e.post({Event::Kind::Status, 0, 0});
+        e.post(Event::statusChange(0));
         e.txOn.store(false);
     }
+    e.txBitsInHand.store(static_cast<uint32_t>(e.tx.bitsInHand()));
     // While transmitting with no receive audio coming in, keep reporting.
     e.txClock += static_cast<int>(count);
     while (e.txClock >= kReportInterval) {
@@ -266,47 +218,32 @@ void Engine::setSquelch(int level, int speed) {
 void Engine::setTxFrequency(int hz) { d->txFrequency.store(std::clamp(hz, 100, 3900)); }
 
 void Engine::startTx(Mode mode) {
-    Command c{Command::Kind::Start, static_cast<int>(mode), d->pushed, {}};
+    Command c{Command::Kind::Start, static_cast<int>(mode), d->txQueue.mark(), {}};
     if (d->commands.push(c)) d->txOn.store(true);
 }
 
-void Engine::stopTx() { sendControl(1); }
+void Engine::stopTx() { sendControl(TxControl::EndAfterQueued); }
 
 void Engine::abortTx() {
-    Command c{Command::Kind::Abort, 0, d->pushed, {}};
+    Command c{Command::Kind::Abort, 0, d->txQueue.mark(), {}};
     d->commands.push(c);
 }
 
 void Engine::clearTx() {
-    Command c{Command::Kind::Clear, 0, d->pushed, {}};
+    Command c{Command::Kind::Clear, 0, d->txQueue.mark(), {}};
     d->commands.push(c);
 }
 
-std::size_t Engine::sendText(std::string_view latin1) {
-    std::size_t taken = 0;
-    for (char ch : latin1) {
-        if (d->txQueue.freeSpace() <= kControlReserve) break;
-        d->txQueue.push(static_cast<uint8_t>(ch));
-        ++d->pushed;
-        ++taken;
-    }
-    return taken;
-}
+std::size_t Engine::sendText(std::string_view latin1) { return d->txQueue.pushText(latin1); }
 
 std::size_t Engine::sendCharacter(int code) {
     const char ch = static_cast<char>(code & 0xff);
     return sendText(std::string_view(&ch, 1));
 }
 
-std::size_t Engine::txSpaceAvailable() const {
-    const std::size_t free = d->txQueue.freeSpace();
-    return free > kControlReserve ? free - kControlReserve : 0;
-}
+std::size_t Engine::txSpaceAvailable() const { return d->txQueue.textSpace(); }
 
-void Engine::sendControl(int code) {
-    if (code != 1 && code != 2) return;
-    if (d->txQueue.push(static_cast<uint16_t>(kTxControlBase + code))) ++d->pushed;
-}
+void Engine::sendControl(TxControl code) { d->txQueue.pushControl(code); }
 
 void Engine::setCwIdText(std::string_view latin1) {
     Command c{Command::Kind::CwText, 0, 0, {}};
@@ -318,6 +255,20 @@ void Engine::setCwIdText(std::string_view latin1) {
 void Engine::setCwIdSpeed(int speed) { d->cwSpeed.store(std::clamp(speed, 0, 10)); }
 
 bool Engine::transmitting() const { return d->txOn.load(); }
+
+uint64_t Engine::txBitsWaiting() const { return d->txQueue.bitsWaiting() + d->txBitsInHand.load(); }
+
+void Engine::haltTx() {
+    Impl& e = *d;
+    e.runCommands();
+    const bool wasOn = e.tx.active();
+    e.tx.abort();
+    e.tx.takeFinished();
+    e.txQueue.reset();
+    e.txBitsInHand.store(0);
+    if (wasOn) e.post(Event::statusChange(0));
+    e.txOn.store(false);
+}
 
 void Engine::flushRx() {
     Command c{Command::Kind::FlushRx, 0, 0, {}};

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string_view>
 
+#include "psk31/tx_items.h"
+
 namespace psk31 {
 
 inline constexpr int kSampleRate = 8000;
@@ -25,10 +27,9 @@ inline constexpr int kTxPeak = 16384;
 
 enum class Mode { Bpsk = 0, QpskUsb = 1, QpskLsb = 2 };
 
-// What the engine has to say. Numbers match the program's notifications:
-// DataReady (wParam = frequency in Hz, lParam = quality 0..100), Character
-// (wParam = code), Status (wParam = status, 0 = transmission over), Imd
-// (wParam = IMD in dB, lParam = channel, always 0).
+// What the engine has to say, each kind with its own fields:
+// DataReady (frequency in Hz, quality 0..100), Character (code), Status
+// (status, 0 = transmission over), Imd (imd in dB).
 //
 // DataReady comes every 1000 samples of receive audio (8 a second), or of
 // transmit audio while no receive audio comes in; the frequency is where the
@@ -43,9 +44,39 @@ enum class Mode { Bpsk = 0, QpskUsb = 1, QpskLsb = 2 };
 // full; Character and Status wait inside the engine and are never dropped.
 struct Event {
     enum class Kind { DataReady, Character, Status, Imd };
-    Kind kind;
-    int32_t wParam;
-    int32_t lParam;
+    Kind kind = Kind::DataReady;
+    int32_t frequency = 0;  // DataReady
+    int32_t quality = 0;    // DataReady
+    int32_t code = 0;       // Character
+    int32_t status = 0;     // Status
+    int32_t imd = 0;        // Imd
+
+    static Event dataReady(int32_t hz, int32_t q) {
+        Event e;
+        e.kind = Kind::DataReady;
+        e.frequency = hz;
+        e.quality = q;
+        return e;
+    }
+    static Event character(int32_t c) {
+        Event e;
+        e.kind = Kind::Character;
+        e.code = c;
+        return e;
+    }
+    static Event statusChange(int32_t s) {
+        Event e;
+        e.kind = Kind::Status;
+        e.status = s;
+        return e;
+    }
+    static Event imdReading(int32_t db) {
+        Event e;
+        e.kind = Kind::Imd;
+        e.imd = db;
+        return e;
+    }
+    bool transmissionOver() const { return kind == Kind::Status && status == 0; }
 };
 
 class Engine {
@@ -69,7 +100,7 @@ public:
     void setSquelch(int level, int speed);  // level 0..100, speed 0 fast, 1 slow
     void setTxFrequency(int hz);
     void startTx(Mode mode);     // begins with the preamble of reversals
-    void stopTx();               // ends after what is buffered, then Status 0
+    void stopTx();               // sendControl(TxControl::EndAfterQueued)
     void abortTx();              // silence at once, Status 0
     void clearTx();              // drop buffered text not yet sent
     // Queue text for transmission. The queue holds kTxQueueCapacity entries;
@@ -78,10 +109,18 @@ public:
     std::size_t sendText(std::string_view latin1);
     std::size_t sendCharacter(int code);   // one 8-bit character; 1 if queued
     std::size_t txSpaceAvailable() const;
-    void sendControl(int code);     // 1: end after the queued text; 2: CW identification
+    void sendControl(TxControl code);
     void setCwIdText(std::string_view latin1);
     void setCwIdSpeed(int speed);   // words per minute = 10 + 5 * speed (0 -> 10, 2 -> 20)
     bool transmitting() const;
+    // Airtime of the text queued and not yet sent, in bits (31.25 a second):
+    // what waits in the queue and the rest of the character on the air.
+    uint64_t txBitsWaiting() const;
+    // For a stopped audio path only (neither processRx nor produceTx running,
+    // nor about to run): carries out the commands given so far, then ends any
+    // transmission and drops every queued item at once, as an abort would,
+    // without waiting for an audio thread that may not come back for hours.
+    void haltTx();
 
     // Release the characters the receiver still holds in its decoder (about
     // 2.4 s of signal), e.g. after the last block of a recording. Takes effect

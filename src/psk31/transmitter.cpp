@@ -68,6 +68,11 @@ void Transmitter::finish() {
     finished_ = true;
 }
 
+int Transmitter::bitsInHand() const {
+    const bool heldCharacter = pendingItem_ >= 0 && !isTxControlItem(pendingItem_);
+    return wordLength_ + (heldCharacter ? varicodeBits(static_cast<uint8_t>(pendingItem_)) : 0);
+}
+
 bool Transmitter::takeFinished() {
     const bool f = finished_;
     finished_ = false;

@@ -20,21 +20,9 @@
 #include "psk31/convolutional.h"
 #include "psk31/dsp.h"
 #include "psk31/engine.h"
+#include "psk31/tx_items.h"
 
 namespace psk31 {
-
-// Items a transmitter takes from its queue: characters 0..255 and control
-// codes, kTxControlBase + code.
-inline constexpr int kTxControlBase = 256;
-inline constexpr int kTxEnd = kTxControlBase + 1;     // control code 1
-inline constexpr int kTxCwId = kTxControlBase + 2;    // control code 2
-
-class TxSource {
-public:
-    virtual ~TxSource() = default;
-    // The next item, or -1 when the queue is empty.
-    virtual int next() = 0;
-};
 
 class Transmitter {
 public:
@@ -64,6 +52,9 @@ public:
     bool produce(float* out, std::size_t count, TxSource& source);
     // True once after a transmission ended: its last sample has been produced.
     bool takeFinished();
+    // Bits taken from the queue and not yet sent: the rest of the character
+    // on the air, and one held back while a fresh preamble goes out.
+    int bitsInHand() const;
 
 private:
     enum class State { Off, Preamble, Data, Flush, Postamble, RampDown, RampingDown, Cw, Resume, End };

@@ -75,6 +75,9 @@ std::optional<QStringList> ReadLines(const QString& path)
 
 // Replaces the file in one step: a temporary file beside it is written and
 // renamed over the old one, so readers see either the old or the new profile.
+// A writable profile in a folder that is not writable (a system-wide install
+// with one file opened up) cannot be replaced that way; it is written in
+// place instead, which is not atomic but the only way to keep it current.
 bool ReplaceFile(const QString& path, const QStringList& lines)
 {
     // A read-only profile stays as it is, even for a user whom the system
@@ -88,6 +91,7 @@ bool ReplaceFile(const QString& path, const QStringList& lines)
         bytes += "\r\n";
     }
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size())

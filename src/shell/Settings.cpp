@@ -29,20 +29,22 @@ struct NumberSetting {
 };
 
 constexpr double kInt16Min = INT16_MIN, kInt16Max = INT16_MAX;
-constexpr double kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
 
 constexpr NumberSetting kSoundCard{"SOUND_CARD", "-1", kInt16Min, kInt16Max};
 constexpr NumberSetting kPskMode{"PSK_MODE", "0", 0, 2};
 constexpr NumberSetting kRxFrequency{"RX_FREQUENCY", "1200", 0, 3000};
 constexpr NumberSetting kTxFrequency{"TX_FREQUENCY", "1200", 0, 3000};
 constexpr NumberSetting kSquelchLevel{"SQUELCH_LEVEL", "25", 0, 100};
-constexpr NumberSetting kCwIdInterval{"CWID_INTERVAL", "29", kInt32Min, kInt32Max};
+// Minutes; 0 switches the identification off (the setup dialog's box holds
+// four digits). A negative interval would identify on every check.
+constexpr NumberSetting kCwIdInterval{"CWID_INTERVAL", "29", 0, 9999};
 constexpr NumberSetting kPttCom{"PTT_COM", "1", 1, 8};
 constexpr NumberSetting kPttMode{"PTT_MODE", "0", 0, 3};
 constexpr NumberSetting kScanStepSize{"SCAN_STEP_SIZE", "50", kInt16Min, kInt16Max};  // then 10..50
 constexpr NumberSetting kScanRange{"SCAN_RANGE", "100", kInt16Min, kInt16Max};
-constexpr NumberSetting kScanDelay1{"SCAN_DELAY1", "3", kInt16Min, kInt16Max};
-constexpr NumberSetting kScanDelay2{"SCAN_DELAY2", "2", kInt16Min, kInt16Max};
+// Seconds; a delay below 1 would step the scan away while a signal is heard.
+constexpr NumberSetting kScanDelay1{"SCAN_DELAY1", "3", 1, 10};
+constexpr NumberSetting kScanDelay2{"SCAN_DELAY2", "2", 1, 10};
 constexpr NumberSetting kSquelchSpeed{"SQUELCH_SPEED", "0", 0, 1};
 // Window edges and sizes in twips; anything beyond this cannot be a place on
 // a real desktop and would overflow the conversion to pixels.
@@ -55,13 +57,15 @@ constexpr int32_t kMaxSavedFrequency = 2900;
 
 QString Key(const char* key) { return QString::fromLatin1(key); }
 
+bool InRange(double value, const NumberSetting& setting) { return value >= setting.min && value <= setting.max; }
+
 // Reads an integer setting (writing its default when missing) by the profile
 // number rule, falling back to the default when the value cannot be used.
 int32_t ReadInteger(const QString& ini, const NumberSetting& setting)
 {
     const QString defaultText = QString::fromLatin1(setting.defaultText);
     const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, kSetup, Key(setting.key), defaultText)));
-    if (value >= setting.min && value <= setting.max)
+    if (InRange(value, setting))
         return static_cast<int32_t>(value);
     return static_cast<int32_t>(ProfileNumber(defaultText));
 }
@@ -116,6 +120,8 @@ void frmPSK::setStrCwidText(const QString& value)
 
 void frmPSK::setLngCwIdMins(int32_t value)
 {
+    if (!InRange(value, kCwIdInterval))
+        return;  // text pasted into the dialog is not filtered
     const int32_t before = m_lngCwIdMins;
     m_lngCwIdMins = value;
     dblCwIdInterval = value / kMinutesPerDay;
@@ -184,7 +190,7 @@ void frmPSK::setIntScanRange(int16_t value)
 
 void frmPSK::setIntScanDelay1(int16_t value)
 {
-    if (value == m_intScanDelay1)
+    if (value == m_intScanDelay1 || !InRange(value, kScanDelay1))
         return;
     m_intScanDelay1 = value;
     IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_DELAY1"), value);
@@ -192,7 +198,7 @@ void frmPSK::setIntScanDelay1(int16_t value)
 
 void frmPSK::setIntScanDelay2(int16_t value)
 {
-    if (value == m_intScanDelay2)
+    if (value == m_intScanDelay2 || !InRange(value, kScanDelay2))
         return;
     m_intScanDelay2 = value;
     IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_DELAY2"), value);

@@ -33,15 +33,13 @@ QString InstanceLockPath(const AppEnvironment& env)
 
 }  // namespace
 
-bool frmPSK::Form_Load()
+bool frmPSK::ClaimSingleInstance()
 {
-    // 1. Help set-up.
-    HelpInit(this, m_env.programFolder);
-
-    // 2. Single instance. Nothing has touched the profile yet.
-    m_instanceLock = std::make_unique<QLockFile>(InstanceLockPath(m_env));
-    m_instanceLock->setStaleLockTime(0);
-    if (!m_instanceLock->tryLock(0)) {
+    if (m_instanceLock)
+        return true;
+    auto lock = std::make_unique<QLockFile>(InstanceLockPath(m_env));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
         const QString text = QString::fromLatin1(kProductName) + QStringLiteral(" V")
                              + QString::number(kVersionMajor) + QLatin1Char('.') + QString::number(kVersionMinor)
                              + QString::number(kVersionRevision) + QString() + QStringLiteral(" is already running. ");
@@ -49,6 +47,18 @@ bool frmPSK::Form_Load()
         m_closed = true;  // no close sequence for a refused start
         return false;
     }
+    m_instanceLock = std::move(lock);
+    return true;
+}
+
+bool frmPSK::Form_Load()
+{
+    // 1. Help set-up.
+    HelpInit(this, m_env.programFolder);
+
+    // 2. Single instance. Nothing has touched the profile yet.
+    if (!ClaimSingleInstance())
+        return false;
 
     // 3.-5. Minimum width, waterfall fitted to 512 pixels, marker full height.
     m_sngMinWidth = twipsWidth();
@@ -112,6 +122,7 @@ bool frmPSK::Form_Load()
     }
     // 26.-27.
     m_server->StartServer();
+    LoadLimits();  // its section goes after the server's in a new profile
     Timer1->start();
     return true;
 }

@@ -33,7 +33,7 @@ std::vector<int16_t> transmit(std::string_view latin1, const TxSettings& setting
         if (queued < latin1.size())
             queued += engine.sendText(latin1.substr(queued));
         if (queued == latin1.size() && !endQueued) {
-            engine.sendControl(1);
+            engine.sendControl(psk31::TxControl::EndAfterQueued);
             endQueued = true;
         }
         const bool keyed = engine.produceTx(block.data(), block.size());
@@ -41,7 +41,7 @@ std::vector<int16_t> transmit(std::string_view latin1, const TxSettings& setting
             out.insert(out.end(), block.begin(), block.end());
         psk31::Event event;
         while (engine.pollEvent(event))
-            if (event.kind == psk31::Event::Kind::Status && event.wParam == 0)
+            if (event.transmissionOver())
                 over = true;
         if (out.size() > limit)
             throw std::runtime_error("the transmitter did not finish");
@@ -71,7 +71,7 @@ Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& s
         while (engine.pollEvent(event)) {
             out.events.push_back(event);
             if (event.kind == psk31::Event::Kind::Character)
-                out.text.push_back(char(uint8_t(event.wParam)));
+                out.text.push_back(char(uint8_t(event.code)));
         }
     };
     for (std::size_t at = 0; at < samples.size(); at += block) {

@@ -40,6 +40,10 @@ public:
     ~frmPSK() override;
 
     // ---- start-up and close (shell/Startup.cpp) -----------------------------
+    // The single-instance check: false (after telling the user) when another
+    // instance of this program file runs. Form_Load makes it when the caller
+    // has not; the program makes it before it opens anything.
+    bool ClaimSingleInstance();
     // Runs the start-up sequence. Returns false when another instance is
     // running: the caller then ends the process without showing the window.
     bool Form_Load();
@@ -129,6 +133,15 @@ public:
     void StartTxMode();
     void EndTxMode();
     void SendCwId();
+    // Transmit limits (modem/TxLimits.cpp).
+    void LoadLimits();
+    void TxWatchdog();
+    // Airtime this transmission has used and will use, in bits: all of it
+    // for what the modem holds and the end, or a new one's preamble and end.
+    int64_t TransmissionBitsCommitted() const;
+    // Says on standard error what is dropped (strTxQueue too when queueToo,
+    // and the text the modem has not sent), if anything.
+    void ReportDroppedText(const QString& why, bool queueToo);
     void cmdTx_Click();
     void cmdRx_Click();
     void mnuUseDCD_Click();
@@ -152,6 +165,10 @@ public:
     bool blnSoundCardOpen = false;
     frmCoreMess* fCoreMess = nullptr;
     bool blnTransmitting = false;
+    int32_t lngTxQueueSeconds = 600;  // [LIMITS] TX_QUEUE_SECONDS
+    int32_t lngTxMaxSeconds = 900;    // [LIMITS] TX_MAX_SECONDS
+    int32_t lngTxStartTick = 0;       // lngTick when transmit mode was entered
+    bool blnTxEndAsked = false;       // TX_MAX_SECONDS reached and the modem asked to end
     bool blnLockTx = false;
     bool blnSettingRx = false;
     int32_t lngTick = 0;
@@ -233,7 +250,9 @@ private:
     bool IsMessage(const QString& line) const;
     bool IsFromThisStation(const QString& line) const;
     bool IsForThisStation(const QString& line) const;
-    void AddToTxQueue(const QString& text);
+    // Appends text to strTxQueue, or refuses it whole (false) when the airtime
+    // waiting would pass TX_QUEUE_SECONDS or it cannot fit one transmission.
+    bool AddToTxQueue(const QString& text);
     void AppendRx(const QString& text);
     void CheckReceivedLine(const QString& line);
     void InsertBanner(const QString& banner);

@@ -70,6 +70,27 @@ TEST(FrameRules, PacketShapeNeedsTheColonAfterTheArrow)
     EXPECT_FALSE(HasPacketShape(QStringLiteral("   ")));
 }
 
+// The receiver makes a stray character or blank of the idle in front of a
+// station that does not start with a line break.
+TEST(FrameRules, NoiseBeforeTheSourceCallsignGoesUpToTheLastBlankBeforeTheArrow)
+{
+    const struct {
+        const char* received;
+        const char* kept;
+    } cases[] = {
+        {" G4QQQ>APRS::N0CALL-1 :ping{21", "G4QQQ>APRS::N0CALL-1 :ping{21"},
+        {"e G4QQQ>APRS:x", "G4QQQ>APRS:x"},
+        {"t  e G4QQQ>APRS:x y>z", "G4QQQ>APRS:x y>z"},  // blanks after the arrow stay
+        {"eG4QQQ>APRS:x", "eG4QQQ>APRS:x"},              // joined: cannot be told apart
+        {"G4QQQ>APRS:a b", "G4QQQ>APRS:a b"},
+        {"no arrow here", "no arrow here"},
+        {" >APRS:x", ">APRS:x"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DropNoiseBeforeSource(QString::fromLatin1(c.received)), QString::fromLatin1(c.kept)) << c.received;
+}
+
 TEST(FrameRules, CrcIsZlibCrc32OverLatin1Bytes)
 {
     // The published check value of CRC-32/ISO-HDLC, read as a signed number.

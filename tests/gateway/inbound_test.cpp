@@ -118,6 +118,23 @@ TEST_F(InboundTest, FrameCheckSuffixIsVerifiedWhenAskedAndAlwaysStripped)
     }
 }
 
+// A station heard after the idle: the receiver made a blank (or a stray
+// character and a blank) of it. Clients must see the real source callsign,
+// or their acknowledgement goes to " G4QQQ" and its sender never knows it.
+TEST_F(InboundTest, NoiseInFrontOfTheSourceCallsignNeverReachesTheClients)
+{
+    frmPSK& w = LoadedWithClient();
+    const QString packet = QStringLiteral("G4QQQ>APRS::N0CALL-1 :ping{21");
+    for (const QString& noise : {QStringLiteral(" "), QStringLiteral("t "), QStringLiteral("\x01 ")}) {
+        Receive(noise + packet + QLatin1Char('\r'));
+        EXPECT_EQ(ClientGetsBeforeEnd(), (packet + QLatin1Char('\r')).toLatin1()) << noise.toStdString();
+    }
+    // With the frame check on, the suffix still verifies: it covers the packet only.
+    w.setBlnCheckCrc(true);
+    Receive(QStringLiteral(" ") + packet + FrameCheckSuffix(packet) + QLatin1Char('\r'));
+    EXPECT_EQ(ClientGetsBeforeEnd(), (packet + QLatin1Char('\r')).toLatin1());
+}
+
 TEST_F(InboundTest, OnlyMyMessagesPassesMessagesAddressedToThisStation)
 {
     frmPSK& w = LoadedWithClient();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/ioctl.h>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "modem/EngineModem.h"
@@ -141,4 +143,47 @@ TEST_F(EngineModemTest, WithoutRunningAudioTheRadioIsNotKeyed)
     modem->StopSoundCard();
     modem->StartTX(0);
     EXPECT_EQ(lines.now, 0);
+}
+
+// The sound card is away for hours: every watchdog retry stops it, and every
+// tick flushes lines into it. None of that may go out once the card is back
+// (it was dropped with the restart), let alone unkeyed.
+TEST_F(EngineModemTest, NothingFromBeforeAnOutageGoesOutAfterIt)
+{
+    QTest::qWait(300);  // the card has been running
+    for (int retry = 0; retry < 400; ++retry) {  // more than six hours of retries
+        modem->StopSoundCard();                   // the restart, whose start then fails
+        modem->StartTX(0);
+        modem->SendTXString("\rPRE\rOLD>APRS:stale " + std::to_string(retry) + "\r");
+        modem->SendTXCharacter(1, -1);
+    }
+    EXPECT_EQ(modem->GetTXBufferSpace(), 0) << "no audio: nothing may be handed over";
+    EXPECT_EQ(modem->GetTXBitsRemaining(), 0);
+    ASSERT_EQ(modem->StartSoundCard(hwnd(), -1, 1), 0);
+    QTest::qWait(3000);
+    EXPECT_EQ(lines.now, 0);
+    modem.reset();  // closes the recording
+
+    SF_INFO info{};
+    SNDFILE* tx = sf_open(txPath().c_str(), SFM_READ, &info);
+    ASSERT_NE(tx, nullptr);
+    std::vector<int16_t> audio(static_cast<std::size_t>(info.frames));
+    sf_read_short(tx, audio.data(), info.frames);
+    sf_close(tx);
+    ASSERT_GT(audio.size(), 8000u);
+    EXPECT_TRUE(std::all_of(audio.begin(), audio.end(), [](int16_t s) { return s == 0; }))
+        << "something was transmitted after the outage";
+}
+
+// fnSendTXString takes a line whole or not at all.
+TEST_F(EngineModemTest, TextTheBufferCannotHoldIsRefusedWholeNotCut)
+{
+    const int32_t space = modem->GetTXBufferSpace();
+    ASSERT_GT(space, 1000);
+    modem->SendTXString(std::string(static_cast<std::size_t>(space) + 1, 'e'));
+    EXPECT_EQ(modem->GetTXBitsRemaining(), 0);
+    EXPECT_EQ(modem->GetTXBufferSpace(), space);
+    modem->SendTXString("ee\r");
+    EXPECT_EQ(modem->GetTXBitsRemaining(), 4 + 4 + 7);
+    EXPECT_EQ(modem->GetTXBufferSpace(), space - 3);
 }

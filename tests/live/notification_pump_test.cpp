@@ -11,7 +11,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = psk31::Event::Kind;
+using psk31::Event;
 
 struct PumpRig {
     std::deque<psk31::Event> engine;  // events the engine has queued
@@ -36,8 +36,8 @@ struct PumpRig {
 TEST(NotificationPump, PassesEveryEventInOrderWithItsValues)
 {
     PumpRig rig;
-    rig.engine = {{Kind::DataReady, 1500, 30}, {Kind::Character, 65, 0}, {Kind::Imd, -12, 0},
-                  {Kind::Character, 13, 0}, {Kind::Status, 1, 0}};
+    rig.engine = {Event::dataReady(1500, 30), Event::character(65), Event::imdReading(-12), Event::character(13),
+                  Event::statusChange(1)};
     rig.pump.pump(rig.t0, 200ms);
     EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1500,30)", "2025(65,0)", "2027(-12,0)", "2025(13,0)",
                                                  "2026(1,0)"}));
@@ -49,11 +49,11 @@ TEST(NotificationPump, EndOfTransmissionWaitsForTheCardAndEverythingWaitsBehindI
 {
     PumpRig rig;
     rig.pump.transmissionStarted();
-    rig.engine = {{Kind::DataReady, 1000, 5}, {Kind::Status, 0, 0}, {Kind::DataReady, 1001, 6}};
+    rig.engine = {Event::dataReady(1000, 5), Event::statusChange(0), Event::dataReady(1001, 6)};
     rig.pump.pump(rig.t0, 200ms);
     EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1000,5)"}));
 
-    rig.engine = {{Kind::Character, 66, 0}};
+    rig.engine = {Event::character(66)};
     rig.pump.pump(rig.t0 + 150ms, 200ms);
     EXPECT_EQ(rig.log.size(), 1u) << "still inside the output delay";
 
@@ -65,7 +65,7 @@ TEST(NotificationPump, AnAbortedTransmissionEndsWithoutWaiting)
 {
     PumpRig rig;
     rig.pump.transmissionStarted();
-    rig.engine = {{Kind::Status, 0, 0}};
+    rig.engine = {Event::statusChange(0)};
     rig.pump.pump(rig.t0, 200ms);  // a normal end, held
     rig.pump.transmissionAborted();
     rig.pump.pump(rig.t0 + 1ms, 200ms);

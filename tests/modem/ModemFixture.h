@@ -84,6 +84,8 @@ public:
     void ClearTXBuffer() override { m_inner.ClearTXBuffer(); }
     void SetCWIDSpeed(int32_t s) override { m_inner.SetCWIDSpeed(s); }
     void SetComPort(int32_t p, int32_t m) override { m_inner.SetComPort(p, m); }
+    int32_t GetTXBufferSpace() override { return m_inner.GetTXBufferSpace(); }
+    int32_t GetTXBitsRemaining() override { return m_inner.GetTXBitsRemaining(); }
 
 private:
     RecordingModem m_inner;

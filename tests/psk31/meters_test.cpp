@@ -22,7 +22,7 @@ std::vector<int16_t> idleSignal(double seconds, int hz) {
 std::vector<int> imdReadings(const std::vector<int16_t>& audio, int hz) {
     std::vector<int> readings;
     for (const Event& e : receive(audio, Mode::Bpsk, hz).events)
-        if (e.kind == Event::Kind::Imd) readings.push_back(e.wParam);
+        if (e.kind == Event::Kind::Imd) readings.push_back(e.imd);
     return readings;
 }
 

@@ -22,8 +22,8 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
     out.events = std::move(reception.events);
     for (const Event& e : out.events) {
         if (e.kind == Event::Kind::DataReady) {
-            out.lastFrequency = e.wParam;
-            out.lastQuality = e.lParam;
+            out.lastFrequency = e.frequency;
+            out.lastQuality = e.quality;
         }
     }
     return out;

@@ -27,7 +27,7 @@ TxRun runUntilStatus(Engine& engine, int maxBlocks = 20000) {
         run.audio.insert(run.audio.end(), block.begin(), block.end());
         Event e;
         while (engine.pollEvent(e))
-            if (e.kind == Event::Kind::Status && e.wParam == 0) run.statusAt = run.audio.size();
+            if (e.transmissionOver()) run.statusAt = run.audio.size();
     }
     return run;
 }
@@ -41,7 +41,7 @@ TEST_P(EndOfTransmission, ComesAfterTheLastQueuedCharacter) {
     engine.setTxFrequency(1100);
     engine.startTx(GetParam());
     engine.sendText("TEST DE G4ABC");
-    engine.sendControl(1);
+    engine.sendControl(TxControl::EndAfterQueued);
     engine.sendText("NOT SENT");  // after the end: waits for the next transmission
     const TxRun run = runUntilStatus(engine);
     ASSERT_GT(run.statusAt, 0u);
@@ -63,9 +63,9 @@ TEST_P(EndOfTransmission, LaterPacketExtendsTheTransmission) {
     engine.setTxFrequency(1100);
     engine.startTx(GetParam());
     engine.sendText("ONE ");
-    engine.sendControl(1);
+    engine.sendControl(TxControl::EndAfterQueued);
     engine.sendText("TWO");
-    engine.sendControl(1);
+    engine.sendControl(TxControl::EndAfterQueued);
     const TxRun run = runUntilStatus(engine);
     ASSERT_GT(run.statusAt, 0u);
     EXPECT_EQ(receive(run.audio, GetParam(), 1100).text, "ONE TWO");
@@ -86,7 +86,7 @@ TEST(Transmitter, AbortSilencesTheNextBlockAndReportsTheEnd) {
     EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int16_t s) { return s == 0; }));
     bool status = false;
     Event e;
-    while (engine.pollEvent(e)) status |= e.kind == Event::Kind::Status && e.wParam == 0;
+    while (engine.pollEvent(e)) status |= e.transmissionOver();
     EXPECT_TRUE(status);
     EXPECT_FALSE(engine.transmitting());
 }
@@ -102,7 +102,7 @@ TEST(Transmitter, StartRightAfterAbortTransmits) {
     engine.abortTx();
     engine.startTx(Mode::Bpsk);
     engine.sendText("SECOND");
-    engine.sendControl(1);
+    engine.sendControl(TxControl::EndAfterQueued);
     EXPECT_TRUE(engine.produceTx(block.data(), block.size()));
     EXPECT_TRUE(engine.transmitting());
     Event e;
@@ -121,7 +121,7 @@ TEST(Transmitter, ClearDropsTextQueuedBeforeItButKeepsTheEnd) {
     Engine engine;
     engine.startTx(Mode::Bpsk);
     engine.sendText("DROPPED");
-    engine.sendControl(1);
+    engine.sendControl(TxControl::EndAfterQueued);
     engine.clearTx();
     const TxRun run = runUntilStatus(engine);
     ASSERT_GT(run.statusAt, 0u);
@@ -136,7 +136,7 @@ TEST(Transmitter, StartWhileTransmittingIsHarmless) {
     engine.produceTx(block.data(), block.size());
     engine.startTx(Mode::QpskUsb);
     engine.sendText(" TWO");
-    engine.sendControl(1);
+    engine.sendControl(TxControl::EndAfterQueued);
     const TxRun run = runUntilStatus(engine);
     std::vector<int16_t> audio(block);
     audio.insert(audio.end(), run.audio.begin(), run.audio.end());
@@ -151,8 +151,8 @@ TEST(Transmitter, CwIdentificationKeysMorseAtTheSetSpeed) {
     engine.setCwIdText("T");
     engine.setCwIdSpeed(2);
     engine.startTx(Mode::Bpsk);
-    engine.sendControl(2);
-    engine.sendControl(1);
+    engine.sendControl(TxControl::CwId);
+    engine.sendControl(TxControl::EndAfterQueued);
     const TxRun run = runUntilStatus(engine);
     ASSERT_GT(run.statusAt, 0u);
     // Envelope over 2 ms steps, from the end of the PSK31 preamble on.

@@ -2,6 +2,7 @@
 // machine with no display and no sound card.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QDeadlineTimer>
@@ -73,6 +74,45 @@ TEST(ProgramBinary, StartsHeadlessWritesItsProfileAndSavesOnSigterm)
     for (const char* key : {"RX_FREQUENCY=1200\r\n", "TX_FREQUENCY=1200\r\n", "WINDOW_LEFT=", "WINDOW_TOP=",
                             "WINDOW_WIDTH=", "WINDOW_HEIGHT=", "WINDOW_MAXIMIZED=FALSE\r\n", "[SERVER]\r\n"})
         EXPECT_TRUE(saved.contains(QString::fromLatin1(key))) << key << "\n" << saved.toStdString();
+}
+
+// A second start of the same program is refused; it must not have opened
+// anything first, or it truncates the running instance's transmit recording.
+TEST(ProgramBinary, RefusedSecondStartLeavesTheRunningInstancesFilesAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("sonvale"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONVALE_BINARY_DIR "/sonvale"), program));
+    {
+        QFile ini(dir.filePath(QStringLiteral("sonvale.INI")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[SERVER]\r\nPORT=0\r\n");
+    }
+    const QString txFile = dir.filePath(QStringLiteral("tx.wav"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {QStringLiteral("--tx-file"), txFile});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // The recording grows in real time: 16000 bytes a second.
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(txFile).size() > 32000; }, 30000));
+    const qint64 before = QFileInfo(txFile).size();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {QStringLiteral("--tx-file"), txFile, QStringLiteral("--rx-file"),
+                           dir.filePath(QStringLiteral("missing.wav"))});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("already running")));
+    EXPECT_GE(QFileInfo(txFile).size(), before);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_GT(QFileInfo(txFile).size(), before);
 }
 
 }  // namespace

@@ -181,19 +181,31 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFileIntact)
     EXPECT_EQ(IniReadString(Path(), kSetup, QStringLiteral("OTHER"), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(Bytes(), before);
 
-    // A writable profile in a read-only folder.
+}
+
+// The folder refuses the temporary file the atomic replace needs; the
+// profile itself may be written, so it is, in place.
+TEST_F(IniTest, WritableProfileInReadOnlyFolderIsWrittenInPlace)
+{
+    Write("[SETUP]\r\nK=old\r\nGONE=1\r\n");
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QFileDevice::Permissions readOnlyFolder =
         readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QFile::setPermissions(Path(), readable | QFileDevice::WriteOwner);
+    // The profile belongs to the user the test writes as; the folder does not.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(Path().toLocal8Bit().constData(), 65534, static_cast<gid_t>(-1)), 0);
+    }
     ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnlyFolder));
     {
         UnprivilegedScope unprivileged;
         ASSERT_TRUE(unprivileged.ok());
-        EXPECT_EQ(IniWriteString(Path(), kSetup, QStringLiteral("K"), QStringLiteral("new")), 0);
-        EXPECT_FALSE(IniDeleteKey(Path(), kSetup, QStringLiteral("K")));
+        EXPECT_NE(IniWriteString(Path(), kSetup, QStringLiteral("K"), QStringLiteral("new")), 0);
+        EXPECT_TRUE(IniDeleteKey(Path(), kSetup, QStringLiteral("GONE")));
+        EXPECT_EQ(IniReadString(Path(), kSetup, QStringLiteral("ADDED"), QStringLiteral("d")), QStringLiteral("d"));
     }
     QFile::setPermissions(dir.path(), readOnlyFolder | QFileDevice::WriteOwner);
-    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Bytes(), "[SETUP]\r\nK=new\r\nADDED=d\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("test.INI")});
 }
 

@@ -232,6 +232,35 @@ TEST_F(SettingsTest, NewCwIdTextOrIntervalMakesTheIdentificationDue)
     EXPECT_EQ(Line(QStringLiteral("CWID_TEXT")), QStringLiteral("CWID_TEXT=DE G4XYZ"));
 }
 
+// The setup dialog passes pasted text through unfiltered: a negative
+// interval would identify every ten seconds, a negative delay would move the
+// scan away from a signal while it is heard.
+TEST_F(SettingsTest, PropertiesRefuseOutOfRangeIntervalAndDelays)
+{
+    frmPSK& w = MakeWindow();
+    w.setLngCwIdMins(15);
+    w.setIntScanDelay1(4);
+    w.setIntScanDelay2(5);
+    w.datLastCwId = 46000.5;
+    for (int32_t minutes : {-1, -29, 10000, INT32_MIN})
+        w.setLngCwIdMins(minutes);
+    for (int16_t seconds : {0, -3, 11, INT16_MIN}) {
+        w.setIntScanDelay1(seconds);
+        w.setIntScanDelay2(seconds);
+    }
+    EXPECT_EQ(w.lngCwIdMins(), 15);
+    EXPECT_DOUBLE_EQ(w.dblCwIdInterval, 15.0 / 1440);
+    EXPECT_EQ(w.datLastCwId, 46000.5);
+    EXPECT_EQ(w.intScanDelay1(), 4);
+    EXPECT_EQ(w.intScanDelay2(), 5);
+    EXPECT_EQ(Line(QStringLiteral("CWID_INTERVAL")), QStringLiteral("CWID_INTERVAL=15"));
+    EXPECT_EQ(Line(QStringLiteral("SCAN_DELAY1")), QStringLiteral("SCAN_DELAY1=4"));
+    EXPECT_EQ(Line(QStringLiteral("SCAN_DELAY2")), QStringLiteral("SCAN_DELAY2=5"));
+    w.setLngCwIdMins(9999);
+    w.setLngCwIdMins(0);
+    EXPECT_EQ(w.lngCwIdMins(), 0);
+}
+
 TEST_F(SettingsTest, SaveClampsTheFrequencies)
 {
     struct Case {
@@ -265,6 +294,8 @@ TEST_F(SettingsTest, UnusableValuesFallBackInMemoryAndStayInTheFile)
     const Get pskMode = [](const frmPSK& f) { return f.intPskMode(); };
     const Get pttCom = [](const frmPSK& f) { return f.intPttCom(); };
     const Get cwIdMins = [](const frmPSK& f) { return f.lngCwIdMins(); };
+    const Get scanDelay1 = [](const frmPSK& f) { return f.intScanDelay1(); };
+    const Get scanDelay2 = [](const frmPSK& f) { return f.intScanDelay2(); };
     // Each run loads one profile holding one line per key.
     const std::vector<std::vector<Case>> runs = {
         {
@@ -278,20 +309,32 @@ TEST_F(SettingsTest, UnusableValuesFallBackInMemoryAndStayInTheFile)
             {"TX_FREQUENCY", "-1", [](const frmPSK& f) { return f.lngTxFrequency; }, 1200},
             {"SQUELCH_LEVEL", "101", [](const frmPSK& f) { return f.lngSquelchLevel; }, 25},
             {"SCAN_RANGE", "40000", [](const frmPSK& f) { return f.intScanRange(); }, 100},
-            {"SCAN_DELAY1", "2.5", [](const frmPSK& f) { return f.intScanDelay1(); }, 2},
+            {"SCAN_DELAY1", "2.5", scanDelay1, 2},
+            {"SCAN_DELAY2", "-1", scanDelay2, 2},
             {"CWID_INTERVAL", "3000000000", cwIdMins, 29},
         },
         {
             {"SCAN_STEP_SIZE", "80", stepSize, 50},
             {"PSK_MODE", "-1", pskMode, 0},
             {"PTT_COM", "9", pttCom, 1},
-            {"CWID_INTERVAL", "40000", cwIdMins, 40000},
+            {"SCAN_DELAY1", "0", scanDelay1, 3},
+            {"SCAN_DELAY2", "11", scanDelay2, 2},
+            {"CWID_INTERVAL", "10000", cwIdMins, 29},
         },
         {
             {"SCAN_STEP_SIZE", "40000", stepSize, 50},
             {"SOUND_CARD", "2", soundCard, 2},
             {"PSK_MODE", "2", pskMode, 2},
             {"PTT_COM", "8", pttCom, 8},
+            {"SCAN_DELAY1", "10", scanDelay1, 10},
+            {"SCAN_DELAY2", "1", scanDelay2, 1},
+            {"CWID_INTERVAL", "-1", cwIdMins, 29},
+        },
+        {
+            {"CWID_INTERVAL", "9999", cwIdMins, 9999},
+        },
+        {
+            {"CWID_INTERVAL", "0", cwIdMins, 0},
         },
     };
     for (const std::vector<Case>& run : runs) {

@@ -17,6 +17,8 @@ struct ModemLog {
     int32_t fftResult = 0;                 // fnGetFFTData's answer (non-zero: too loud)
     std::array<int32_t, 1024> fft{};       // what fnGetFFTData fills in
     std::array<int32_t, 16> vectors{};     // what fnGetVectorData fills in
+    int32_t txSpace = 65520;               // fnGetTXBufferSpace's answer
+    int32_t txBitsRemaining = 0;           // fnGetTXBitsRemaining's answer
 
     void clear() { calls.clear(); }
     // Calls whose text starts with prefix, e.g. "fnSendTX".
@@ -45,6 +47,9 @@ public:
     void ClearTXBuffer() override;
     void SetCWIDSpeed(int32_t speed) override;
     void SetComPort(int32_t port, int32_t mode) override;
+    // Readings, not logged: the program asks them on every flush.
+    int32_t GetTXBufferSpace() override { return m_log->txSpace; }
+    int32_t GetTXBitsRemaining() override { return m_log->txBitsRemaining; }
 
 private:
     std::shared_ptr<ModemLog> m_log;

@@ -29,7 +29,7 @@ void streamThroughReceiver(const std::string& text, const sim::RxSettings& setti
     tx.setTxFrequency(settings.frequencyHz);
     tx.startTx(settings.mode);
     tx.sendText(text);
-    tx.sendControl(1);
+    tx.sendControl(psk31::TxControl::EndAfterQueued);
     rx.setRxMode(settings.mode);
     rx.setRxFrequency(settings.frequencyHz);
     rx.setAfcLimit(settings.afcLimitHz);
@@ -55,7 +55,7 @@ void streamThroughReceiver(const std::string& text, const sim::RxSettings& setti
         while (rx.pollEvent(event)) {
         }
         while (tx.pollEvent(event))
-            over = over || (event.kind == psk31::Event::Kind::Status && event.wParam == 0);
+            over = over || (event.transmissionOver());
     }
 }
 

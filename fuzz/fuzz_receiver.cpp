@@ -1,0 +1,71 @@
+// The modem engine's receiver fed arbitrary audio with arbitrary settings:
+// it never crashes and every event it reports is in range.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "psk31/engine.h"
+
+namespace {
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 6)
+        return 0;
+    psk31::Engine engine;
+    engine.setRxMode(static_cast<psk31::Mode>(data[0] % 3));
+    engine.setRxFrequency(100 + data[1] * 15);
+    engine.setAfcLimit(data[2] % 201);
+    engine.setSquelch(data[3] % 101, data[3] & 1);
+    // The audio, repeated so short inputs still run the receiver through
+    // acquisition (about two seconds), cut into blocks of varying size.
+    std::vector<int16_t> audio((size - 4) / 2);
+    std::memcpy(audio.data(), data + 4, audio.size() * 2);
+    if (audio.empty())
+        return 0;
+    const std::size_t block = 1 + data[4] % 512;
+    std::size_t fed = 0;
+    while (fed < 16000) {
+        for (std::size_t at = 0; at < audio.size(); at += block) {
+            const std::size_t n = std::min(block, audio.size() - at);
+            engine.processRx(audio.data() + at, n);
+            fed += n;
+        }
+    }
+    engine.flushRx();
+    engine.processRx(nullptr, 0);
+    int32_t spectrum[psk31::kSpectrumBins];
+    engine.spectrum(spectrum, 0, psk31::kSpectrumBins - 1);
+    for (int32_t v : spectrum)
+        Check(v >= 0 && v <= 255, "spectrum values are 0..255");
+    psk31::Event e;
+    while (engine.pollEvent(e)) {
+        switch (e.kind) {
+        case psk31::Event::Kind::Character:
+            Check(e.code >= 0 && e.code <= 255, "characters are 8-bit");
+            break;
+        case psk31::Event::Kind::DataReady:
+            Check(e.quality >= 0 && e.quality <= 100, "quality is 0..100");
+            Check(e.frequency >= 0 && e.frequency <= 4000, "the frequency is inside the band");
+            break;
+        case psk31::Event::Kind::Status:
+            Check(false, "no transmit status while only receiving");
+            break;
+        case psk31::Event::Kind::Imd:
+            break;
+        }
+    }
+    return 0;
+}
