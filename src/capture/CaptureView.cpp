@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextCursor>
 
 #include "capture/ManualCapture.h"
@@ -47,7 +48,13 @@ void frmPSK::txtRx_DblClick()
 
 void frmPSK::cmdToAPRS_Click()
 {
-    const QString text = txtCapture->text().trimmed();
+    // A single-line box keeps only the first line of pasted text, so one line
+    // goes to the clients, ended by one carriage return.
+    QString text = txtCapture->text();
+    const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (lineEnd >= 0)
+        text.truncate(lineEnd);
+    text = text.trimmed();
     if (!text.isEmpty())
         SendToAllClients(text + QLatin1Char('\r'));
     txtCapture->clear();

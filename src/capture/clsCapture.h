@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class clsCapture : public QObject {

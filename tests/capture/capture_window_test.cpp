@@ -153,6 +153,8 @@ TEST_F(CaptureWindowTest, SendToClientWithBlanksSendsNothingAndEmptiesTheBox)
         {"   ", ""},
         {"", ""},
         {"  G4ABC>APZPSK:[IO91]  ", "G4ABC>APZPSK:[IO91]\r"},  // typed by hand, trimmed
+        {"G4ABC>APZPSK:[IO91] \r\nG4XYZ>APZPSK:[IO92]", "G4ABC>APZPSK:[IO91]\r"},  // pasted lines: the first
+        {"\nG4ABC", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
