@@ -2,13 +2,46 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QUrl>
 
 namespace {
+
 QPointer<QWidget> g_hwndHelp;
 QString g_helpFile;
 QPointer<QTextBrowser> g_viewer;
+
+// Opens the help window (or raises it) at the anchor, or at the top when the
+// anchor is empty.
+void ShowHelpAt(const QString& anchor)
+{
+    if (!g_viewer) {
+        g_viewer = new QTextBrowser(g_hwndHelp);
+        g_viewer->setWindowFlag(Qt::Window);
+        g_viewer->setAttribute(Qt::WA_DeleteOnClose);
+        g_viewer->setWindowTitle(QStringLiteral("Sonvale Help"));
+        g_viewer->resize(700, 560);
+        g_viewer->setOpenExternalLinks(true);  // web links go to the web browser
+    }
+    // Shown first, so the document is laid out when it scrolls to the anchor.
+    g_viewer->show();
+    g_viewer->raise();
+    g_viewer->activateWindow();
+    if (!QFile::exists(g_helpFile)) {
+        // Said in the help window itself; the program shows nothing of its own.
+        g_viewer->setHtml(QStringLiteral("<p>The help file %1 was not found.</p>").arg(g_helpFile.toHtmlEscaped()));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(g_helpFile);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    g_viewer->setSource(url);
+    if (anchor.isEmpty())
+        g_viewer->verticalScrollBar()->setValue(0);
+}
+
 }  // namespace
 
 void HelpInit(QWidget* hwndHelp, const QString& programFolder)
@@ -21,23 +54,21 @@ void HelpInit(QWidget* hwndHelp, const QString& programFolder)
 
 QString HelpFilePath() { return g_helpFile; }
 
-void HelpContents()
+void HelpContents() { ShowHelpAt(QString()); }
+
+QString HelpAnchor(int contextId)
 {
-    if (!g_viewer) {
-        g_viewer = new QTextBrowser(g_hwndHelp);
-        g_viewer->setWindowFlag(Qt::Window);
-        g_viewer->setAttribute(Qt::WA_DeleteOnClose);
-        g_viewer->setWindowTitle(QStringLiteral("Sonvale Help"));
-        g_viewer->resize(640, 520);
-        g_viewer->setOpenExternalLinks(false);
+    switch (contextId) {
+    case kHelpContextMainWindow:
+        return QStringLiteral("main-window");
+    case kHelpContextSetup:
+        return QStringLiteral("setup-dialog");
+    default:
+        return {};
     }
-    if (QFile::exists(g_helpFile))
-        g_viewer->setSource(QUrl::fromLocalFile(g_helpFile));
-    else
-        g_viewer->setHtml(QStringLiteral("<p>The help file %1 was not found.</p>").arg(g_helpFile.toHtmlEscaped()));
-    g_viewer->show();
-    g_viewer->raise();
 }
+
+void HelpShowContext(int contextId) { ShowHelpAt(HelpAnchor(contextId)); }
 
 void HelpQuit()
 {
@@ -47,14 +78,20 @@ void HelpQuit()
 
 QString AboutText()
 {
+    // One acknowledgement per component the program is built on: these are
+    // the libraries it links and the description its modem follows.
     const QStringList lines = {
         QStringLiteral("Written by the Sonvale developers."),
         QString(),
         QStringLiteral("Many thanks and all due acknowledgements go to:-"),
-        QStringLiteral("The authors of the published PSK31 description, on which the built-in modem is based."),
+        QStringLiteral("The authors of the published PSK31 description, from which the built-in modem was written."),
         QStringLiteral("The authors of the APRS protocol and of the programs that speak it."),
-        QStringLiteral("The authors of zlib, whose crc32() provides the frame check."),
-        QStringLiteral("The authors of Qt, PortAudio, libsndfile, libsamplerate and FFTW."),
+        QStringLiteral("The authors of zlib, whose crc32() is used for the frame check."),
+        QStringLiteral("The Qt developers, whose toolkit provides the windows, the timer and the network sockets."),
+        QStringLiteral("The PortAudio developers, whose library opens the sound card."),
+        QStringLiteral("The author of libsndfile, which reads and writes the sound files."),
+        QStringLiteral("The author of libsamplerate, which converts sound cards that lack 8000 Hz."),
+        QStringLiteral("The authors of FFTW, which computes the spectrum of the waterfall."),
     };
     return lines.join(QStringLiteral("\r\n"));
 }

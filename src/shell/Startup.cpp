@@ -85,9 +85,8 @@ bool frmPSK::Form_Load()
     // 14.-15. Settings.
     SeedNewProfile();
     LoadSettings();
-    // 17. Capture view.
-    mnuAutoCapture->setChecked(blnAutoCapture);
-    cCapture.Clear();
+    // 17. Capture view, as the profile has it.
+    ShowCaptureView();
     // 18.-19. Menu check marks.
     mnuUseDCD->setChecked(blnUseDcd);
     mnuOnlyMyMessages->setChecked(blnOnlyMyMessages);

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "shell/ContextIDs.h"
 #include "ui/PictureBox.h"
 #include "ui/frmPSK.h"
 
@@ -78,8 +79,9 @@ void frmPSK::BuildMenus()
     mnuOnlyMyMessages = options->addAction(tr("&Only My Messages"));
     mnuOnlyMyMessages->setCheckable(true);
     connect(mnuOnlyMyMessages, &QAction::triggered, this, [this] { mnuOnlyMyMessages_Click(); });
-    mnuAutoCapture = options->addAction(tr("&Auto Capture Locators"));
-    mnuAutoCapture->setCheckable(true);
+    mnuAutoCaptureLocators = options->addAction(tr("&Auto Capture Locators"));
+    mnuAutoCaptureLocators->setCheckable(true);
+    connect(mnuAutoCaptureLocators, &QAction::triggered, this, [this] { mnuAutoCaptureLocators_Click(); });
 
     mnuClear = menuBar()->addAction(tr("&Clear"));
     connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });
@@ -89,11 +91,13 @@ void frmPSK::BuildMenus()
     mnuHelpAbout = help->addAction(tr("&About"));
     connect(mnuHelpContents, &QAction::triggered, this, [this] { mnuHelpContents_Click(); });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { mnuHelpAbout_Click(); });
-    // F1 opens the help in the main window and its dialogs alike.
+    // F1 opens the help at the main window's topic. Only in this window: the
+    // setup dialog has its own F1 and topic, and an application-wide key would
+    // make the two ambiguous there.
     auto* f1 = new QAction(this);
     f1->setShortcut(QKeySequence(Qt::Key_F1));
-    f1->setShortcutContext(Qt::ApplicationShortcut);
-    connect(f1, &QAction::triggered, this, [this] { mnuHelpContents_Click(); });
+    f1->setShortcutContext(Qt::WindowShortcut);
+    connect(f1, &QAction::triggered, this, [] { HelpShowContext(kHelpContextMainWindow); });
     addAction(f1);
 }
 
@@ -115,12 +119,17 @@ void frmPSK::BuildControls()
     cmdToAPRS = new QPushButton(tr("Send To Client"), client);
     cmdToAPRS->setGeometry(200, 4, 89, 22);
     cmdToAPRS->setToolTip(tr("Send the captured text to the APRS program"));
+    connect(cmdToAPRS, &QPushButton::clicked, this, [this] { cmdToAPRS_Click(); });
 
-    labCap = MakeLabel(client, tr("Last captured"), QRect(304, 8, 65, 13));
-    labCap->hide();
     labCapture = MakeLabel(client, QString(), QRect(376, 4, 189, 22), true, Qt::AlignCenter);
     labCapture->setFont(fixedsys);
     labCapture->hide();
+    labCap = MakeLabel(client, tr("Last captured"), QRect(304, 8, 65, 13));
+    labCap->adjustSize();  // sized to its text
+    // The substituted face runs wider than the design's: end clear of the display.
+    if (labCap->x() + labCap->width() > labCapture->x() - 4)
+        labCap->move(labCapture->x() - 4 - labCap->width(), labCap->y());
+    labCap->hide();
 
     txtRx = new QPlainTextEdit(client);
     txtRx->setGeometry(4, 30, 563, 207);

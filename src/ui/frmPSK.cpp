@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -13,7 +14,8 @@
 #include "shell/MessageBox.h"
 #include "ui/PictureBox.h"
 
-frmPSK::frmPSK(AppEnvironment env, QWidget* parent) : QMainWindow(parent), m_env(std::move(env))
+frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
+    : QMainWindow(parent), cCapture([this] { return m_env.now(); }), m_env(std::move(env))
 {
     if (!m_env.now)
         m_env.now = LocalDateNow;
@@ -25,6 +27,7 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent) : QMainWindow(parent), m_env
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(&cCapture, &clsCapture::GotLocator, this, [this](const QString& strInfo) { cCapture_GotLocator(strInfo); });
 
     ClientServer::Hooks hooks;
     hooks.iniName = [this] { return strIniName(); };
@@ -72,6 +75,12 @@ bool frmPSK::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonPress && txtTx && watched == txtTx->viewport()) {
         // Let the click land first, then move the caret where typing belongs.
         QTimer::singleShot(0, this, [this] { txtTx_Click(); });
+    } else if (event->type() == QEvent::MouseButtonDblClick && txtRx && watched == txtRx->viewport()) {
+        // The receive window selects the word first; capture takes that selection.
+        QTimer::singleShot(0, this, [this] { txtRx_DblClick(); });
+    } else if (event->type() == QEvent::FocusIn && txtCapture && watched == txtCapture) {
+        // After a click has placed the caret, so the whole text stays selected.
+        QTimer::singleShot(0, this, [this] { SelectAllText(*txtCapture); });
     }
     return QMainWindow::eventFilter(watched, event);
 }

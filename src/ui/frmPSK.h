@@ -180,7 +180,14 @@ public:
     int16_t intScanCentre = 0;
     int16_t intScanIndex = 0;
     QTimer* Timer1 = nullptr;
+
+    // ---- locator capture (capture/CaptureView.cpp) --------------------------------
     clsCapture cCapture;
+    void ShowCaptureView();
+    void mnuAutoCaptureLocators_Click();
+    void cCapture_GotLocator(const QString& strInfo);
+    void txtRx_DblClick();
+    void cmdToAPRS_Click();
 
     // ---- displays (ui/Displays.cpp) ---------------------------------------------
     void PskDataReady(int32_t lngSigQuality, int32_t lngRxFreq);
@@ -221,7 +228,7 @@ public:
     QAction* mnuSetup = nullptr;
     QAction* mnuUseDCD = nullptr;
     QAction* mnuOnlyMyMessages = nullptr;
-    QAction* mnuAutoCapture = nullptr;
+    QAction* mnuAutoCaptureLocators = nullptr;
     QAction* mnuClear = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -297,6 +304,9 @@ private:
     std::unique_ptr<ClientServer> m_server;
     std::unique_ptr<QLockFile> m_instanceLock;
 };
+
+// Selects the whole text of a box, so typing replaces it (capture/CaptureView.cpp).
+void SelectAllText(QLineEdit& box);
 
 // Program identity.
 inline constexpr int kVersionMajor = 1;
