@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Sonvale needs to build, run and test on Debian 12 (only what
 # is missing; apt's lists are refreshed only when something must be installed).
+# Further Debian packages to have may be named as arguments.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a private sound server and a display for the tests
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
+  "$@"
 )
 
 missing=()

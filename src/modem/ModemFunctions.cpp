@@ -56,3 +56,5 @@ void fnSendTXString(const std::string& latin1) { Backend()->SendTXString(latin1)
 void fnClearTXBuffer() { Backend()->ClearTXBuffer(); }
 void fnSetCWIDSpeed(int32_t speed) { Backend()->SetCWIDSpeed(speed); }
 void fnSetComPort(int32_t port, int32_t mode) { Backend()->SetComPort(port, mode); }
+
+void fnSetSoundCardName(const std::string& utf8) { Backend()->SetSoundCardName(utf8); }

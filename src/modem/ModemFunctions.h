@@ -36,6 +36,10 @@ public:
     virtual void ClearTXBuffer() = 0;
     virtual void SetCWIDSpeed(int32_t speed) = 0;
     virtual void SetComPort(int32_t port, int32_t mode) = 0;
+    // The sound card the next StartSoundCard opens, by the name the device
+    // list gives it ([AUDIO] DEVICE); empty: by number. Backends without
+    // sound devices ignore it.
+    virtual void SetSoundCardName(const std::string& utf8) {}
 };
 
 // Installs the backend the fn* functions forward to (the previous one is
@@ -91,3 +95,6 @@ void fnSendTXString(const std::string& latin1);
 void fnClearTXBuffer();
 void fnSetCWIDSpeed(int32_t speed);
 void fnSetComPort(int32_t port, int32_t mode);
+// Not one of the modem's original functions: device numbers shift as USB
+// cards come and go, so the card can also be chosen by name.
+void fnSetSoundCardName(const std::string& utf8);
