@@ -31,9 +31,8 @@ void OnTerminate(int)
 }
 
 // With no display to show a window on (CI, ssh, a service), run on Qt's
-// offscreen platform rather than failing to start. quiet: only printing
-// something (--help, --version), so no need to say so.
-void ChooseHeadlessPlatformIfNeeded(bool quiet)
+// offscreen platform rather than failing to start.
+void ChooseHeadlessPlatformIfNeeded()
 {
     if (std::getenv("QT_QPA_PLATFORM"))
         return;
@@ -42,9 +41,8 @@ void ChooseHeadlessPlatformIfNeeded(bool quiet)
     if ((display && *display) || (wayland && *wayland))
         return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!quiet)
-        std::fprintf(stderr, "sonvale: no display found; running on Qt's offscreen platform "
-                             "(message boxes are written here)\n");
+    std::fprintf(stderr, "sonvale: no display found; running on Qt's offscreen platform "
+                         "(message boxes are written here)\n");
 }
 
 AppEnvironment EnvironmentFromSystem(const ProgramFolders& folders)
@@ -96,19 +94,26 @@ int main(int argc, char* argv[])
     parser.addOption(txFile);
     parser.addOption(listSoundCards);
 
-    // Listing the sound cards needs no window system; anything the parser
-    // does not accept is reported by process() below.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const bool parsed = parser.parse(arguments);
-    if (parsed && parser.isSet(listSoundCards) && !parser.isSet(helpOption) && !parser.isSet(versionOption))
+    const QString version = QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    // Help, the version, a mistake on the command line and the list of sound
+    // cards need no window system.
+    if (!parsed || parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        QCoreApplication printer(argc, argv);
+        QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
+        QCoreApplication::setApplicationVersion(version);
+        parser.process(printer);  // prints and exits
+    }
+    if (parser.isSet(listSoundCards))
         return PrintSoundDevices();
 
-    ChooseHeadlessPlatformIfNeeded(parsed && (parser.isSet(helpOption) || parser.isSet(versionOption)));
+    ChooseHeadlessPlatformIfNeeded();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
+    QApplication::setApplicationVersion(version);
     parser.process(app);
 
     const ProgramFolders folders =
