@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a private sound server and a display for the tests
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
+  # checks the installed menu entry
+  desktop-file-utils
   "$@"
 )
 
