@@ -172,8 +172,13 @@ int SoundCard::open(int device, const std::string& deviceName, bool input, bool 
         const std::vector<SoundDevice> named = DevicesNamed(devices, deviceName);
         if (named.size() != 1) {
             m_deviceList = devices.empty() ? "There are no sound devices.\n" : SoundDeviceTable(devices);
-            return fail(soundcard::kNoDevice, (named.empty() ? "no sound device is named \"" : "several sound devices match \"")
-                                                  + deviceName + "\"");
+            if (named.empty())
+                return fail(soundcard::kNoDevice, "no sound device is named \"" + deviceName + "\"");
+            std::string matches;
+            for (const SoundDevice& d : named)
+                matches += (matches.empty() ? "" : ", ") + std::to_string(d.number) + " \"" + d.name + "\"";
+            return fail(soundcard::kNoDevice, "several sound devices match \"" + deviceName + "\" (" + matches
+                                                  + "); name one exactly");
         }
         device = named.front().number;
     }
