@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Sonvale needs to build, run and test on Debian 12 (only what
 # is missing; apt's lists are refreshed only when something must be installed).
+# Further Debian packages to have may be named as arguments.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
   # fuzzing (clang's libFuzzer) and the gateway load and soak scripts
   clang libclang-rt-14-dev python3
+  # checks the installed menu entry
+  desktop-file-utils
+  "$@"
 )
 
 missing=()

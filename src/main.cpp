@@ -12,9 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "audio/SoundDevices.h"
 #include "modem/ModemOptions.h"
 #include "modem/ModemFunctions.h"
 #include "shell/AppEnvironment.h"
+#include "shell/ProgramFolders.h"
 #include "ui/frmPSK.h"
 
 namespace {
@@ -28,8 +30,8 @@ void OnTerminate(int)
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// With no display to show a window on (CI, ssh), run on Qt's offscreen
-// platform rather than failing to start.
+// With no display to show a window on (CI, ssh, a service), run on Qt's
+// offscreen platform rather than failing to start.
 void ChooseHeadlessPlatformIfNeeded()
 {
     if (std::getenv("QT_QPA_PLATFORM"))
@@ -43,11 +45,13 @@ void ChooseHeadlessPlatformIfNeeded()
                          "(message boxes are written here)\n");
 }
 
-AppEnvironment EnvironmentFromSystem()
+AppEnvironment EnvironmentFromSystem(const ProgramFolders& folders)
 {
     AppEnvironment env;
     env.programFolder = QCoreApplication::applicationDirPath();
     env.exeBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    env.profileFolder = folders.profile;
+    env.fileFolders = folders.files;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         env.screenWidthPx = screen->geometry().width();
         env.screenHeightPx = screen->geometry().height();
@@ -64,18 +68,16 @@ AppEnvironment EnvironmentFromSystem()
 
 int main(int argc, char* argv[])
 {
-    ChooseHeadlessPlatformIfNeeded();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(kProductName));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Sonvale: a PSK31 APRS gateway. APRS clients connect over TCP (port [SERVER] PORT of the "
-        "profile beside the program, default 3131, on 127.0.0.1 unless [SERVER] BIND_ADDRESS says "
-        "otherwise) and exchange monitor lines ended by carriage returns."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+        "profile, default 3131, on 127.0.0.1 unless [SERVER] BIND_ADDRESS says otherwise) and exchange "
+        "monitor lines ended by carriage returns.\n\n"
+        "The profile, sonvale.INI, is beside the program when the program's folder is writable or "
+        "already holds it, and in $XDG_CONFIG_HOME/sonvale/ (~/.config/sonvale/) for an installed "
+        "program or an unwritable folder."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption rxFile(QStringLiteral("rx-file"),
         QStringLiteral("Take the receive audio from this sound file, in real time (any rate or channel "
                        "count; silence after its end) instead of the sound card."),
@@ -84,11 +86,42 @@ int main(int argc, char* argv[])
         QStringLiteral("Write the transmit audio to this 8000 Hz mono 16-bit WAV file: the real-time "
                        "timeline of the whole run (silence while receiving)."),
         QStringLiteral("OUT.wav"));
+    const QCommandLineOption listSoundCards(QStringLiteral("list-sound-cards"),
+        QStringLiteral("Print every sound device with its number, channels in and out, default rate, "
+                       "host API and name, the default marked, and exit. Put a name into the profile "
+                       "as [AUDIO] DEVICE, or a number as [SETUP] SOUND_CARD."));
     parser.addOption(rxFile);
     parser.addOption(txFile);
+    parser.addOption(listSoundCards);
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const bool parsed = parser.parse(arguments);
+    const QString version = QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    // Help, the version, a mistake on the command line and the list of sound
+    // cards need no window system.
+    if (!parsed || parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        QCoreApplication printer(argc, argv);
+        QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
+        QCoreApplication::setApplicationVersion(version);
+        parser.process(printer);  // prints and exits
+    }
+    if (parser.isSet(listSoundCards))
+        return PrintSoundDevices();
+
+    ChooseHeadlessPlatformIfNeeded();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kProductName));
+    QApplication::setApplicationVersion(version);
     parser.process(app);
 
-    frmPSK window(EnvironmentFromSystem());
+    const ProgramFolders folders =
+        ChooseProgramFolders(QCoreApplication::applicationDirPath(),
+                             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                             BuiltInstallFolders(), UserProfileFolder());
+
+    frmPSK window(EnvironmentFromSystem(folders));
 
     // SIGTERM and SIGINT close the window through its normal close sequence.
     // The handler goes in before start-up, so a signal that arrives while
@@ -111,6 +144,7 @@ int main(int argc, char* argv[])
     ModemOptions modemOptions;
     modemOptions.rxFile = parser.value(rxFile);
     modemOptions.txFile = parser.value(txFile);
+    modemOptions.fileFolders = folders.files;
     InstallLiveModem(modemOptions);
 
     if (!window.Form_Load())

@@ -40,20 +40,30 @@ AudioIo::AudioIo(AudioProcessor& processor, const std::string& rxFile, const std
 
 AudioIo::~AudioIo() { stop(); }
 
-int AudioIo::start(int device)
+int AudioIo::start(int device, const std::string& deviceName)
 {
     stop();
     const bool cardIn = !m_rxFile;
     const bool cardOut = !m_txFile;
     if (cardIn || cardOut) {
-        const int code = m_card.open(device, cardIn, cardOut, m_path);
-        if (code == 0)
+        const int code = m_card.open(device, deviceName, cardIn, cardOut, m_path);
+        if (code == 0) {
+            m_lastReport.clear();
+            std::fprintf(stderr, "sonvale: sound card %s\n", m_card.description().c_str());
             return 0;
+        }
+        if (!m_card.deviceList().empty()) {
+            if (m_card.errorText() != m_lastReport)
+                std::fprintf(stderr, "sonvale: sound card: %s ([AUDIO] DEVICE in the profile); the sound devices are:\n%s",
+                             m_card.errorText().c_str(), m_card.deviceList().c_str());
+            m_lastReport = m_card.errorText();
+        }
         if (cardIn && cardOut)
             return code;
         // The file side is a working audio path on its own.
-        std::fprintf(stderr, "sonvale: sound card %d: %s; %s\n", device, m_card.errorText().c_str(),
-                     cardIn ? "receiving silence" : "transmit audio goes nowhere");
+        std::fprintf(stderr, "sonvale: sound card %s: %s; %s\n",
+                     deviceName.empty() ? std::to_string(device).c_str() : ("\"" + deviceName + "\"").c_str(),
+                     m_card.errorText().c_str(), cardIn ? "receiving silence" : "transmit audio goes nowhere");
     }
     m_clock.start(m_path);
     return 0;

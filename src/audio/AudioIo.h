@@ -24,9 +24,15 @@ public:
     AudioIo(AudioProcessor& processor, const std::string& rxFile, const std::string& txFile);
     ~AudioIo();
 
-    // Starts the audio on sound device number device (-1: the default).
-    // Returns 0 when audio runs, else a sound-card error code 10..33.
-    int start(int device);
+    // Starts the audio on the sound device deviceName picks when it is not
+    // empty, else on device number device (-1: the default). Returns 0 when
+    // audio runs, else a sound-card error code 10..33.
+    //
+    // Standard error gets one line for each card opened (which, at what rate
+    // and channel count, whether rates are converted), and, when a name picks
+    // no device or several, the name and the devices there are: once, not
+    // again at each retry until something else happens.
+    int start(int device, const std::string& deviceName = {});
     // Stops the audio; harmless when stopped.
     void stop();
     bool running() const { return m_card.isOpen() || m_clock.running(); }
@@ -41,4 +47,5 @@ private:
     AudioPath m_path;
     SoundCard m_card;
     RealTimeClock m_clock;
+    std::string m_lastReport;  // the device-name failure last reported, not to repeat it
 };

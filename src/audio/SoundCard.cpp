@@ -8,6 +8,7 @@
 
 #include "audio/Resampler.h"
 #include "audio/SoundCardErrors.h"
+#include "audio/SoundDevices.h"
 
 namespace {
 
@@ -39,6 +40,29 @@ constexpr double kBlockSeconds = 0.032;
 // A modem needs no low latency, but a gap in the audio corrupts characters:
 // ask for a generous buffer so a busy machine does not starve the card.
 constexpr double kLatencySeconds = 0.4;
+constexpr double kModemRate = 8000;
+
+std::string DeviceDescription(PaDeviceIndex device)
+{
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    const PaHostApiInfo* api = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+    return std::to_string(device) + " \"" + (info && info->name ? info->name : "") + "\" ("
+           + (api && api->name ? api->name : "") + ")";
+}
+
+std::string StreamDescription(PaDeviceIndex inDevice, PaDeviceIndex outDevice, double rate, int channels)
+{
+    std::string text;
+    if (inDevice != paNoDevice)
+        text = DeviceDescription(inDevice) + (outDevice == paNoDevice ? " for receiving only" : "");
+    if (outDevice != paNoDevice && outDevice != inDevice)
+        text += (text.empty() ? "" : " with ") + DeviceDescription(outDevice)
+                + (inDevice == paNoDevice ? " for transmitting only" : "");
+    text += ", " + std::to_string(static_cast<long>(rate)) + " Hz, " + std::to_string(channels)
+            + (channels == 1 ? " channel" : " channels");
+    text += rate == kModemRate ? ", no rate conversion" : ", rates converted (the modem runs at 8000 Hz)";
+    return text;
+}
 
 }  // namespace
 
@@ -128,10 +152,11 @@ int SoundCard::fail(int code, const std::string& text)
     return code;
 }
 
-int SoundCard::open(int device, bool input, bool output, AudioPath& path)
+int SoundCard::open(int device, const std::string& deviceName, bool input, bool output, AudioPath& path)
 {
     close();
     m_errorText.clear();
+    m_deviceList.clear();
     m_description.clear();
     if (!input && !output)
         return soundcard::kUnknown;
@@ -142,6 +167,21 @@ int SoundCard::open(int device, bool input, bool output, AudioPath& path)
     m_initialized = true;
     if (Pa_GetHostApiCount() <= 0)
         return fail(soundcard::kNoDriver, "no audio host API");
+    if (!deviceName.empty()) {
+        const std::vector<SoundDevice> devices = ListSoundDevices();
+        const std::vector<SoundDevice> named = DevicesNamed(devices, deviceName);
+        if (named.size() != 1) {
+            m_deviceList = devices.empty() ? "There are no sound devices.\n" : SoundDeviceTable(devices);
+            if (named.empty())
+                return fail(soundcard::kNoDevice, "no sound device is named \"" + deviceName + "\"");
+            std::string matches;
+            for (const SoundDevice& d : named)
+                matches += (matches.empty() ? "" : ", ") + std::to_string(d.number) + " \"" + d.name + "\"";
+            return fail(soundcard::kNoDevice, "several sound devices match \"" + deviceName + "\" (" + matches
+                                                  + "); name one exactly");
+        }
+        device = named.front().number;
+    }
     const int count = Pa_GetDeviceCount();
     if (count <= 0)
         return fail(soundcard::kNoDevice, "no sound devices");
@@ -184,9 +224,7 @@ int SoundCard::open(int device, bool input, bool output, AudioPath& path)
                     error = Pa_StartStream(stream->pa);
                     if (error == paNoError) {
                         m_stream = std::move(stream);
-                        m_description = std::string(Pa_GetDeviceInfo(input ? inDevice : outDevice)->name) + ", "
-                                        + std::to_string(static_cast<int>(rate)) + " Hz, " + std::to_string(channels)
-                                        + (channels == 1 ? " channel" : " channels");
+                        m_description = StreamDescription(inDevice, outDevice, rate, channels);
                         return 0;
                     }
                     Pa_CloseStream(stream->pa);

@@ -20,11 +20,12 @@ public:
     SoundCard(const SoundCard&) = delete;
     SoundCard& operator=(const SoundCard&) = delete;
 
-    // Opens device number device (-1: the default devices) for input and/or
-    // output and starts it, feeding path. Returns 0 when running, else one of
-    // the sound-card error codes (audio/SoundCardErrors.h); errorText() then
-    // says what PortAudio reported.
-    int open(int device, bool input, bool output, AudioPath& path);
+    // Opens a device for input and/or output and starts it, feeding path:
+    // the one deviceName picks (audio/SoundDevices.h) when it is not empty,
+    // else device number device (-1: the default devices). Returns 0 when
+    // running, else one of the sound-card error codes
+    // (audio/SoundCardErrors.h); errorText() then says what went wrong.
+    int open(int device, const std::string& deviceName, bool input, bool output, AudioPath& path);
     // Stops and releases the card; harmless when nothing is open.
     void close();
     bool isOpen() const;
@@ -32,7 +33,11 @@ public:
     // From the moment a sample is produced until it has left the card.
     double outputDelaySeconds() const;
     const std::string& errorText() const { return m_errorText; }
-    // What was opened, e.g. "default, 8000 Hz, 1 channel".
+    // When a name picked no device or several: the devices that exist, for
+    // the user to choose from (empty otherwise).
+    const std::string& deviceList() const { return m_deviceList; }
+    // What was opened, e.g. "6 \"pulse\" (ALSA), 48000 Hz, 2 channels,
+    // rates converted (the modem runs at 8000 Hz)".
     const std::string& description() const { return m_description; }
 
 private:
@@ -42,6 +47,7 @@ private:
     std::unique_ptr<Stream> m_stream;
     bool m_initialized = false;
     std::string m_errorText;
+    std::string m_deviceList;
     std::string m_description;
 };
 

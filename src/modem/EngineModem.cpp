@@ -29,7 +29,7 @@ psk31::Mode ModeFor(int32_t mode)
 }  // namespace
 
 EngineModem::EngineModem(const EngineModemOptions& options, SerialOpener opener)
-    : m_ptt(options.programFolder, std::move(opener))
+    : m_ptt(options.fileFolders, std::move(opener))
     , m_audio(m_engineAudio, options.rxFile, options.txFile)
     , m_pump([this](psk31::Event& e) { return m_engine.pollEvent(e); },
              [this](uint32_t message, int32_t w, int32_t l) { PostModemMessage(m_hwnd, message, w, l); },
@@ -63,7 +63,7 @@ int32_t EngineModem::StartSoundCard(Hwnd hwnd, int32_t card, int32_t)
 {
     StopSoundCard();
     m_hwnd = hwnd;
-    return m_audio.start(card);
+    return m_audio.start(card, m_cardName);
 }
 
 void EngineModem::StopSoundCard()

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/AudioIo.h"
 #include "modem/NotificationPump.h"
@@ -20,7 +21,7 @@
 struct EngineModemOptions {
     std::string rxFile;         // empty: receive from the card
     std::string txFile;         // empty: transmit to the card
-    std::string programFolder;  // where COMn links are looked for
+    std::vector<std::string> fileFolders;  // where COMn links are looked for, in order
 };
 
 class EngineModem final : public ModemBackend {
@@ -50,6 +51,7 @@ public:
     void SetComPort(int32_t port, int32_t mode) override;
     int32_t GetTXBufferSpace() override;
     int32_t GetTXBitsRemaining() override;
+    void SetSoundCardName(const std::string& utf8) override { m_cardName = utf8; }
 
     bool keyed() const { return m_ptt.keyed(); }
 
@@ -73,4 +75,5 @@ private:
     NotificationPump m_pump;
     QTimer m_pumpTimer;
     Hwnd m_hwnd = 0;
+    std::string m_cardName;
 };

@@ -1,6 +1,5 @@
 // The backend the running program uses: the PSK31 engine on the sound card,
 // or on the recordings named on the command line.
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -13,7 +12,8 @@ void InstallLiveModem(const ModemOptions& options)
     EngineModemOptions engineOptions;
     engineOptions.rxFile = options.rxFile.toLocal8Bit().toStdString();
     engineOptions.txFile = options.txFile.toLocal8Bit().toStdString();
-    engineOptions.programFolder = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString();
+    for (const QString& folder : options.fileFolders)
+        engineOptions.fileFolders.push_back(folder.toLocal8Bit().toStdString());
     try {
         SetModemBackend(std::make_unique<EngineModem>(engineOptions));
     } catch (const std::exception& e) {

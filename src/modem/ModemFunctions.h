@@ -51,6 +51,10 @@ public:
     // Airtime of the text taken and not yet sent, in bits: each character's
     // Varicode word and its two-bit gap, 31.25 bits a second in every mode.
     virtual int32_t GetTXBitsRemaining() = 0;
+    // The sound card the next StartSoundCard opens, by the name the device
+    // list gives it ([AUDIO] DEVICE); empty: by number. Backends without
+    // sound devices ignore it.
+    virtual void SetSoundCardName(const std::string& utf8) {}
 };
 
 // Installs the backend the fn* functions forward to (the previous one is
@@ -113,3 +117,6 @@ int32_t fnGetTXBitsRemaining();
 
 // fnSendTXCharacter with a control code.
 inline void SendTxControl(psk31::TxControl code) { fnSendTXCharacter(static_cast<int32_t>(code), kTxControlFlag); }
+// Not one of the modem's original functions: device numbers shift as USB
+// cards come and go, so the card can also be chosen by name.
+void fnSetSoundCardName(const std::string& utf8);

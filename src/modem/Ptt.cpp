@@ -99,8 +99,8 @@ std::unique_ptr<SerialLines> OpenSerialLines(const std::string& path, std::strin
     return std::make_unique<TtyLines>(fd);
 }
 
-Ptt::Ptt(std::string programFolder, SerialOpener opener, std::function<void(const std::string&)> report)
-    : m_folder(std::move(programFolder)), m_opener(std::move(opener)), m_report(std::move(report))
+Ptt::Ptt(std::vector<std::string> folders, SerialOpener opener, std::function<void(const std::string&)> report)
+    : m_folders(std::move(folders)), m_opener(std::move(opener)), m_report(std::move(report))
 {
     if (!m_report)
         m_report = [](const std::string& line) { std::fprintf(stderr, "sonvale: %s\n", line.c_str()); };
@@ -112,12 +112,14 @@ Ptt::~Ptt()
     m_port.reset();
 }
 
-std::string Ptt::PortPath(int port, const std::string& programFolder)
+std::string Ptt::PortPath(int port, const std::vector<std::string>& folders)
 {
-    const std::string link = programFolder + "/COM" + std::to_string(port);
-    struct stat st{};
-    if (::lstat(link.c_str(), &st) == 0)
-        return link;
+    for (const std::string& folder : folders) {
+        const std::string link = folder + "/COM" + std::to_string(port);
+        struct stat st{};
+        if (::lstat(link.c_str(), &st) == 0)
+            return link;
+    }
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
@@ -139,7 +141,7 @@ void Ptt::setPort(int port, int mode)
     if (port != m_portNumber || !m_port) {
         m_port.reset();
         m_portNumber = port;
-        const std::string path = PortPath(port, m_folder);
+        const std::string path = PortPath(port, m_folders);
         std::string error;
         m_port = m_opener(path, error);
         if (!m_port) {

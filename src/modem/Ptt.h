@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The control lines of one open port: the seam where tests record.
 class SerialLines {
@@ -34,10 +35,11 @@ std::unique_ptr<SerialLines> OpenSerialLines(const std::string& path, std::strin
 
 class Ptt {
 public:
-    // programFolder: where a link named COM1..COM8 may point a port elsewhere.
+    // folders: where a link named COM1..COM8 may point a port elsewhere, in
+    // the order they are looked in.
     // report: receives one line for each new reason a port cannot be used
     // (the program writes it to standard error).
-    Ptt(std::string programFolder, SerialOpener opener = OpenSerialLines,
+    Ptt(std::vector<std::string> folders, SerialOpener opener = OpenSerialLines,
         std::function<void(const std::string&)> report = nullptr);
     ~Ptt();
     Ptt(const Ptt&) = delete;
@@ -50,13 +52,13 @@ public:
     void unkey();
     bool keyed() const { return m_keyed; }
 
-    // COMn: the link programFolder/COMn if there is one, else /dev/ttyS<n-1>.
-    static std::string PortPath(int port, const std::string& programFolder);
+    // COMn: the first link folder/COMn there is, else /dev/ttyS<n-1>.
+    static std::string PortPath(int port, const std::vector<std::string>& folders);
 
 private:
     int lines() const;
 
-    std::string m_folder;
+    std::vector<std::string> m_folders;
     SerialOpener m_opener;
     std::function<void(const std::string&)> m_report;
     std::unique_ptr<SerialLines> m_port;

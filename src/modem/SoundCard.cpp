@@ -77,6 +77,9 @@ bool frmPSK::StartSoundCard(bool blnFirstStart)
         QCoreApplication::processEvents();  // let the notice paint before a slow start
     }
 
+    // The profile is read byte for byte as Latin-1; its bytes are the device
+    // name as the list printed it (UTF-8), whatever characters it holds.
+    fnSetSoundCardName(strAudioDevice.toLatin1().toStdString());
     const int32_t result = fnStartSoundCard(hWnd(), intSoundCard, 1);
     if (result <= 1) {
         if (fCoreMess)

@@ -281,6 +281,10 @@ void frmPSK::LoadSettings()
 
     blnAsciiFont = ReadFlag(ini, "USE_ASCII_FONT", false);
 
+    // Beyond the original settings, in a section of its own: the sound card
+    // by name, since numbers shift as USB cards come and go.
+    strAudioDevice = IniReadString(ini, QStringLiteral("AUDIO"), QStringLiteral("DEVICE"), QString()).trimmed();
+
     m_strCallsign = ReadText(ini, "CALLSIGN", kNoCall);
     if (m_strCallsign != kNoCall)
         return;

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLockFile>
@@ -14,6 +15,7 @@
 #include "shell/ContextIDs.h"
 #include "shell/INI.h"
 #include "shell/MessageBox.h"
+#include "shell/ProgramFolders.h"
 #include "ui/PictureBox.h"
 #include "ui/frmPSK.h"
 
@@ -53,8 +55,8 @@ bool frmPSK::ClaimSingleInstance()
 
 bool frmPSK::Form_Load()
 {
-    // 1. Help set-up.
-    HelpInit(this, m_env.programFolder);
+    // 1. Help set-up, with the help file found where the program's files are.
+    HelpInit(this, QFileInfo(ProgramFilePath(QStringLiteral("sonvale.HLP"))).absolutePath());
 
     // 2. Single instance. Nothing has touched the profile yet.
     if (!ClaimSingleInstance())
@@ -79,9 +81,12 @@ bool frmPSK::Form_Load()
                        + QString::number(kVersionMinor) + QString::number(kVersionRevision) + QStringLiteral("   ");
     // 11. A fresh capture.
     cCapture.Clear();
-    // 12.-13. Program folder and profile path.
+    // 12.-13. Program folder and profile path. The profile's folder may be
+    // the per-user one, made here on a first run.
     m_strAppPath = m_env.programFolder + QLatin1Char('/');
-    m_strIniName = m_strAppPath + m_env.exeBaseName + QStringLiteral(".INI");
+    const QString profileFolder = m_env.profileFolder.isEmpty() ? m_env.programFolder : m_env.profileFolder;
+    QDir().mkpath(profileFolder);
+    m_strIniName = profileFolder + QLatin1Char('/') + m_env.exeBaseName + QStringLiteral(".INI");
     // 14.-15. Settings.
     SeedNewProfile();
     LoadSettings();
@@ -178,5 +183,12 @@ void frmPSK::InstallAsciiFont()
     if (QFontDatabase::families().contains(QStringLiteral("QUENNEL"), Qt::CaseInsensitive))
         return;
     // Added for this program only; nothing to remove at exit.
-    QFontDatabase::addApplicationFont(m_strAppPath + QStringLiteral("quennel.fon"));
+    QFontDatabase::addApplicationFont(ProgramFilePath(QStringLiteral("quennel.fon")));
+}
+
+QString frmPSK::ProgramFilePath(const QString& name) const
+{
+    const QStringList folders = m_env.fileFolders.isEmpty() ? QStringList{m_env.programFolder} : m_env.fileFolders;
+    const QString found = FindProgramFile(folders, name);
+    return found.isEmpty() ? m_env.programFolder + QLatin1Char('/') + name : found;
 }

@@ -53,6 +53,10 @@ public:
     void ShowModeCaption();
     float NearestFontSize(float requested, const QString& face) const;
     void InstallAsciiFont();
+    // Where a file that goes with the program is: the first of the profile's
+    // folder, the program's folder and the package's data folder that has
+    // it; beside the program when none has.
+    QString ProgramFilePath(const QString& name) const;
     QString strIniName() const { return m_strIniName; }
     const AppEnvironment& environment() const { return m_env; }
     bool isClosed() const { return m_closed; }
@@ -95,6 +99,7 @@ public:
 
     // Settings without a setter of their own, held as loaded.
     int16_t intSoundCard = 0;
+    QString strAudioDevice;  // [AUDIO] DEVICE: the card by name; when set it wins over intSoundCard
     int32_t lngRxFrequency = 0;
     int32_t lngTxFrequency = 0;
     int32_t lngSquelchLevel = 0;

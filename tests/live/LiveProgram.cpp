@@ -26,13 +26,13 @@ LiveProgram::~LiveProgram()
     }
 }
 
-void LiveProgram::writeProfile(const QStringList& setup)
+void LiveProgram::writeProfile(const QStringList& setup, const QByteArray& more)
 {
     m_port = FreePort();
     QByteArray text = "[SETUP]\r\n";
     for (const QString& line : setup)
         text += line.toLatin1() + "\r\n";
-    text += "\r\n[SERVER]\r\nPORT=" + QByteArray::number(m_port) + "\r\n";
+    text += "\r\n[SERVER]\r\nPORT=" + QByteArray::number(m_port) + "\r\n" + more;
     QFile file(path(QStringLiteral("sonvale.INI")));
     if (file.open(QIODevice::WriteOnly))
         file.write(text);

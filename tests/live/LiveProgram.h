@@ -20,9 +20,10 @@ public:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    // Writes the profile: [SETUP] with the given lines ("KEY=VALUE") and
-    // [SERVER] PORT=a free port. Settings not named get their defaults.
-    void writeProfile(const QStringList& setup);
+    // Writes the profile: [SETUP] with the given lines ("KEY=VALUE"),
+    // [SERVER] PORT=a free port, then more (further sections, CR LF lines).
+    // Settings not named get their defaults.
+    void writeProfile(const QStringList& setup, const QByteArray& more = {});
     quint16 port() const { return m_port; }
 
     void start(const QStringList& arguments, const QProcessEnvironment& environment = Environment());

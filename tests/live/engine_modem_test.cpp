@@ -66,7 +66,7 @@ protected:
         SNDFILE* silent = sf_open(rxPath().c_str(), SFM_WRITE, &info);
         ASSERT_NE(silent, nullptr);
         sf_close(silent);  // an empty recording: the receiver hears silence
-        EngineModemOptions options{rxPath(), txPath(), dir.path().toStdString()};
+        EngineModemOptions options{rxPath(), txPath(), {dir.path().toStdString()}};
         modem = std::make_unique<EngineModem>(options, [this](const std::string&, std::string&) {
             return std::make_unique<RecordedLines>(lines);
         });

@@ -102,6 +102,39 @@ TEST_F(SettingsTest, FirstRunWritesEveryKeyInLoadOrder)
     EXPECT_EQ(tunes.front(), "fnSetRXFrequency(1200, 0, 0)");
 }
 
+// The sound card by name: a section of its own (so [SETUP] stays as it
+// always was), written empty on a first run, and handed to the modem before every start, byte for
+// byte as the device list printed it (here a UTF-8 name).
+TEST_F(SettingsTest, TheSoundCardNameIsWrittenEmptyAndReachesTheModemBeforeEveryStart)
+{
+    struct NameProbe final : InertModem {
+        std::string name;
+        std::vector<std::string>* namesAtStart = nullptr;
+        void SetSoundCardName(const std::string& utf8) override { name = utf8; }
+        int32_t StartSoundCard(Hwnd, int32_t, int32_t) override
+        {
+            namesAtStart->push_back(name);
+            return 0;
+        }
+    };
+    std::vector<std::string> namesAtStart;
+    auto probe = std::make_unique<NameProbe>();
+    probe->namesAtStart = &namesAtStart;
+    SetModemBackend(std::move(probe));
+
+    MakeWindow();
+    EXPECT_TRUE(ReadProfile().contains(QStringLiteral("\r\n[AUDIO]\r\nDEVICE=\"\"\r\n"))) << ReadProfile().toStdString();
+    EXPECT_EQ(namesAtStart, std::vector<std::string>{""});
+    CloseWindow();
+
+    IniWriteString(IniPath(), QStringLiteral("AUDIO"), QStringLiteral("DEVICE"),
+                   QString::fromLatin1("Caf\xc3\xa9 USB: Audio (hw:2,0)"));
+    namesAtStart.clear();
+    frmPSK& w = MakeWindow();
+    w.StartSoundCard(false);  // a watchdog restart asks for the same card
+    EXPECT_EQ(namesAtStart, (std::vector<std::string>{"Caf\xc3\xa9 USB: Audio (hw:2,0)", "Caf\xc3\xa9 USB: Audio (hw:2,0)"}));
+}
+
 TEST_F(SettingsTest, FirstRunTakesTheOrvaneCallsignWithoutItsSsid)
 {
     ConfigureOrvane("CALLSIGN=DL1ABC-10");

@@ -1,10 +1,12 @@
 // Start-up and close of the main window.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "shell/ContextIDs.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -39,6 +41,28 @@ TEST_F(StartupTest, ProfileIsNamedAfterTheProgramFile)
     EXPECT_EQ(window->strIniName(), dir.path() + QStringLiteral("/radio.INI"));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/radio.INI")));
     EXPECT_FALSE(QFile::exists(IniPath()));
+}
+
+// An installed program (or one in a folder it cannot write) keeps its profile
+// in the per-user folder, made on its first start, and finds its other files
+// there first, then beside itself, then in the package's data folder.
+TEST_F(StartupTest, AProfileFolderApartFromTheProgramIsMadeAndTheOtherFilesAreFoundInOrder)
+{
+    AppEnvironment env = Environment();
+    const QString user = dir.path() + QStringLiteral("/home/.config/sonvale");
+    const QString data = dir.path() + QStringLiteral("/share/sonvale");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile(data + QStringLiteral("/sonvale.HLP")).open(QIODevice::WriteOnly);
+    env.profileFolder = user;
+    env.fileFolders = {user, env.programFolder, data};
+    window = std::make_unique<frmPSK>(env);
+    ASSERT_TRUE(window->Form_Load());
+    EXPECT_EQ(window->strIniName(), user + QStringLiteral("/sonvale.INI"));
+    EXPECT_TRUE(QFile::exists(user + QStringLiteral("/sonvale.INI")));
+    EXPECT_FALSE(QFile::exists(IniPath()));
+    EXPECT_EQ(HelpFilePath(), data + QStringLiteral("/sonvale.HLP"));
+    EXPECT_EQ(window->ProgramFilePath(QStringLiteral("MACRO1.TXT")), env.programFolder + QStringLiteral("/MACRO1.TXT"))
+        << "a file found nowhere is looked for beside the program";
 }
 
 TEST_F(StartupTest, SecondInstanceIsRefusedWithoutTouchingTheProfile)
