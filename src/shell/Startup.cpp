@@ -110,8 +110,9 @@ bool frmPSK::Form_Load()
         const int top = static_cast<int>(std::lrint(h - h * static_cast<double>(lngSquelchLevel) / 100.0));
         labSquelch->move(picQuality->borderWidth(), picQuality->borderWidth() + top);
     }
-    // 26.-27.
+    // 26.-27. The KISS and AGWPE ports listen where the line port does.
     m_server->StartServer();
+    StartTncServers();
     Timer1->start();
     return true;
 }
@@ -124,6 +125,7 @@ void frmPSK::Form_Unload()
     Timer1->stop();
     fnStopSoundCard();
     m_server->StopServer();
+    StopTncServers();
     for (uint32_t message : kNotifications)
         DetachMessage(this, hWnd(), message);
     RememberWindowState();

@@ -33,6 +33,10 @@ void LiveProgram::writeProfile(const QStringList& setup)
     for (const QString& line : setup)
         text += line.toLatin1() + "\r\n";
     text += "\r\n[SERVER]\r\nPORT=" + QByteArray::number(m_port) + "\r\n";
+    // Programs run side by side here; none takes the KISS and AGWPE ports
+    // unless a test asks for them.
+    text += "\r\n[KISS]\r\nPORT=" + QByteArray::number(m_kissPort) + "\r\n";
+    text += "\r\n[AGW]\r\nPORT=" + QByteArray::number(m_agwPort) + "\r\n";
     QFile file(path(QStringLiteral("sonvale.INI")));
     if (file.open(QIODevice::WriteOnly))
         file.write(text);

@@ -21,9 +21,16 @@ public:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     // Writes the profile: [SETUP] with the given lines ("KEY=VALUE") and
-    // [SERVER] PORT=a free port. Settings not named get their defaults.
+    // [SERVER] PORT=a free port, [KISS] and [AGW] PORT as set below. Settings
+    // not named get their defaults.
     void writeProfile(const QStringList& setup);
     quint16 port() const { return m_port; }
+    // The KISS and AGWPE ports the next profile names (0, off, unless set).
+    void setTncPorts(quint16 kissPort, quint16 agwPort)
+    {
+        m_kissPort = kissPort;
+        m_agwPort = agwPort;
+    }
 
     void start(const QStringList& arguments, const QProcessEnvironment& environment = Environment());
     // SIGTERM, then waits for the normal close; true when it ended in time.
@@ -43,6 +50,8 @@ public:
 private:
     QTemporaryDir m_dir;
     quint16 m_port = 0;
+    quint16 m_kissPort = 0;
+    quint16 m_agwPort = 0;
     QProcess m_process;
     QByteArray m_stderr;
 };
