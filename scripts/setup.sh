@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a private sound server and a display for the tests
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
+  # real TNC clients for the KISS and AGWPE ports (kissutil comes with direwolf)
+  direwolf
 )
 
 missing=()

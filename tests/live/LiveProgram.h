@@ -31,6 +31,8 @@ public:
         m_kissPort = kissPort;
         m_agwPort = agwPort;
     }
+    quint16 tncKissPort() const { return m_kissPort; }
+    quint16 tncAgwPort() const { return m_agwPort; }
 
     void start(const QStringList& arguments, const QProcessEnvironment& environment = Environment());
     // SIGTERM, then waits for the normal close; true when it ended in time.
@@ -71,3 +73,13 @@ bool WaitForTransmissionEnd(const QString& wav, double fromSeconds, double quiet
 
 // Seconds of audio in a WAV file (0 when it cannot be read).
 double WavSeconds(const QString& wav);
+
+// Waits until something listens on the loopback port (a program starting).
+bool WaitUntilListening(quint16 port, int timeoutMs);
+
+// Runs build/sonvale-modem; its standard output and error, together.
+QString RunModemTool(const QStringList& arguments);
+// Another station's transmission of the text, BPSK31 at 1200 Hz, as a WAV.
+bool EncodeTransmission(const QByteArray& text, const QString& wav);
+// The text a recording holds, BPSK31 at 1200 Hz, squelch at its default.
+QString DecodeTransmission(const QString& wav);
