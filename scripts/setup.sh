@@ -11,7 +11,7 @@ packages=(
   # a private sound server and a display for the tests
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
   # real TNC clients for the KISS and AGWPE ports (kissutil comes with direwolf)
-  direwolf
+  direwolf xastir
 )
 
 missing=()
