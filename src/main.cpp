@@ -73,7 +73,9 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Sonvale: a PSK31 APRS gateway. APRS clients connect over TCP (port [SERVER] PORT of the "
         "profile beside the program, default 3131, on 127.0.0.1 unless [SERVER] BIND_ADDRESS says "
-        "otherwise) and exchange monitor lines ended by carriage returns."));
+        "otherwise) and exchange monitor lines ended by carriage returns. Network TNC clients connect "
+        "on the same address: KISS over TCP to [KISS] PORT (default 8001), AGWPE to [AGW] PORT "
+        "(default 8000); 0 switches either off."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption rxFile(QStringLiteral("rx-file"),
