@@ -216,3 +216,20 @@ TEST_F(TncServerTest, DropsAreWrittenToStandardErrorAtClosePerReason)
     server->Stop();
     EXPECT_EQ(err.text().toStdString(), "Sonvale: the KISS port dropped 1 frames longer than 2 KB, 1 truncated frames.\n");
 }
+
+TEST_F(TncServerTest, ConnectionClosedWhileItsFrameIsHandledTakesNoMoreFrames)
+{
+    TncServer::Hooks hooks;
+    hooks.lineIn = [this](const QString& line) {
+        lines.append(line);
+        server->Stop();  // the program closing while the first frame goes on
+    };
+    server = std::make_unique<TncServer>(TncServer::Protocol::Kiss, std::move(hooks));
+    ASSERT_TRUE(server->Start(QHostAddress(QHostAddress::LocalHost), FreeLoopbackPort()));
+    auto client = Connect();
+    client->send(KissFrameOf("G4ABC>APRS:>one") + KissFrameOf("G4ABC>APRS:>two"));
+    ASSERT_TRUE(WaitFor([&] { return !lines.isEmpty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(lines, QStringList({"G4ABC>APRS:>one"}));
+    EXPECT_EQ(server->connectionCount(), 0);
+}
