@@ -72,7 +72,9 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Sonvale: a PSK31 APRS gateway. APRS clients connect over TCP (port [SERVER] PORT of the "
         "profile, default 3131, on 127.0.0.1 unless [SERVER] BIND_ADDRESS says otherwise) and exchange "
-        "monitor lines ended by carriage returns.\n\n"
+        "monitor lines ended by carriage returns. Network TNC clients connect on the same address: KISS "
+        "over TCP to [KISS] PORT (default 8001), AGWPE to [AGW] PORT (default 8000); 0 switches either "
+        "off.\n\n"
         "The profile, sonvale.INI, is beside the program when the program's folder is writable or "
         "already holds it, and in $XDG_CONFIG_HOME/sonvale/ (~/.config/sonvale/) for an installed "
         "program or an unwritable folder."));

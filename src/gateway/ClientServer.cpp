@@ -4,9 +4,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <limits>
-#include <unistd.h>
 #include <utility>
 
+#include "gateway/ListenerRenewal.h"
 #include "shell/INI.h"
 
 namespace {
@@ -52,16 +52,8 @@ void ClientServer::RenewListener()
 {
     if (!m_blnListening)
         return;
-    // Qt's socket engine keeps the first error it meets for good: resumed,
-    // every later "nothing waiting" would read as the old failure. A fresh
-    // engine on the same listening socket starts clean; the socket stays open
-    // throughout through a duplicate descriptor, so waiting connections stay.
-    const int duplicate = ::dup(static_cast<int>(m_listener->socketDescriptor()));
-    auto* fresh = new QTcpServer(this);
-    if (duplicate < 0 || !fresh->setSocketDescriptor(duplicate)) {
-        if (duplicate >= 0)
-            ::close(duplicate);
-        delete fresh;
+    QTcpServer* fresh = FreshListenerOnSameSocket(*m_listener, this);
+    if (!fresh) {
         ListenerFailed();  // still short of resources: try again later
         return;
     }

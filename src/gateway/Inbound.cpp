@@ -6,6 +6,7 @@
 #include "gateway/ClientServer.h"
 #include "gateway/FrameRules.h"
 #include "gateway/RxWindow.h"
+#include "gateway/TncServer.h"
 #include "ui/frmPSK.h"
 
 namespace {
@@ -64,6 +65,8 @@ void frmPSK::CheckReceivedLine(const QString& received)
 void frmPSK::SendToAllClients(const QString& text)
 {
     m_server->SendToAllClients(text);
+    m_kissServer->SendToAll(text);
+    m_agwServer->SendToAll(text);
 }
 
 void frmPSK::mnuClear_Click()

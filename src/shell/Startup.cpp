@@ -124,9 +124,10 @@ bool frmPSK::Form_Load()
         const int top = static_cast<int>(std::lrint(h - h * static_cast<double>(lngSquelchLevel) / 100.0));
         labSquelch->move(picQuality->borderWidth(), picQuality->borderWidth() + top);
     }
-    // 26.-27.
+    // 26.-27. The KISS and AGWPE ports listen where the line port does.
     m_server->StartServer();
     LoadLimits();  // its section goes after the server's in a new profile
+    StartTncServers();
     Timer1->start();
     return true;
 }
@@ -139,6 +140,7 @@ void frmPSK::Form_Unload()
     Timer1->stop();
     fnStopSoundCard();
     m_server->StopServer();
+    StopTncServers();
     for (uint32_t message : kNotifications)
         DetachMessage(this, hWnd(), message);
     RememberWindowState();

@@ -11,6 +11,7 @@
 
 #include "gateway/ClientServer.h"
 #include "gateway/PathTrim.h"
+#include "gateway/TncServer.h"
 #include "shell/MessageBox.h"
 #include "ui/PictureBox.h"
 
@@ -31,19 +32,28 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
 
     ClientServer::Hooks hooks;
     hooks.iniName = [this] { return strIniName(); };
-    // TrimAndSend: a line without packet shape goes no further.
-    hooks.lineIn = [this](const QString& line) {
-        if (const auto trimmed = TrimPath(line))
-            SendLine(*trimmed);
-    };
+    hooks.lineIn = [this](const QString& line) { TrimAndSend(line); };
     hooks.message = [this](const QString& text, bool isError) {
         ShowMessage(this, isError ? MessageIcon::Error : MessageIcon::Warning,
                     QString::fromLatin1(kProductName), text);
     };
     m_server = std::make_unique<ClientServer>(std::move(hooks));
 
+    // KISS and AGWPE clients' frames enter exactly where line clients' lines do.
+    TncServer::Hooks tncHooks;
+    tncHooks.lineIn = [this](const QString& line) { TrimAndSend(line); };
+    tncHooks.framesWaiting = [this] { return FramesWaiting(); };
+    m_kissServer = std::make_unique<TncServer>(TncServer::Protocol::Kiss, tncHooks);
+    m_agwServer = std::make_unique<TncServer>(TncServer::Protocol::Agw, tncHooks);
+
     // The window sees key presses before its controls (F2 cycles the mode).
     qApp->installEventFilter(this);
+}
+
+void frmPSK::TrimAndSend(const QString& line)
+{
+    if (const auto trimmed = TrimPath(line))
+        SendLine(*trimmed);
 }
 
 frmPSK::~frmPSK()

@@ -29,6 +29,7 @@ class QEvent;
 class QLockFile;
 class QResizeEvent;
 class ClientServer;
+class TncServer;
 class PictureBox;
 class LineMarker;
 class frmCoreMess;
@@ -116,12 +117,22 @@ public:
     bool blnResized = false;
 
     // ---- frame gateway (gateway/*.cpp) -----------------------------------------
+    // The one entry for a line from any client (line, KISS or AGWPE): a line
+    // without packet shape goes no further; otherwise its path is trimmed and
+    // it is sent.
+    void TrimAndSend(const QString& line);
     void SendLine(QString strL);
     void PskCharReady(int32_t lngAsc);
     void SendToAllClients(const QString& text);
     void mnuOnlyMyMessages_Click();
     void mnuClear_Click();
     ClientServer& server() { return *m_server; }
+    // The network TNC ports beside the line port (gateway/TncGlue.cpp).
+    void StartTncServers();
+    void StopTncServers();
+    int FramesWaiting() const;
+    TncServer& kissServer() { return *m_kissServer; }
+    TncServer& agwServer() { return *m_agwServer; }
     QString strTxQueue;
     QString strRxLine;
 
@@ -307,6 +318,8 @@ private:
     int16_t m_intScanDelay2 = 0;
 
     std::unique_ptr<ClientServer> m_server;
+    std::unique_ptr<TncServer> m_kissServer;
+    std::unique_ptr<TncServer> m_agwServer;
     std::unique_ptr<QLockFile> m_instanceLock;
 };
 

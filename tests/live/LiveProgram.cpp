@@ -2,8 +2,10 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
@@ -33,6 +35,10 @@ void LiveProgram::writeProfile(const QStringList& setup, const QByteArray& more)
     for (const QString& line : setup)
         text += line.toLatin1() + "\r\n";
     text += "\r\n[SERVER]\r\nPORT=" + QByteArray::number(m_port) + "\r\n" + more;
+    // Programs run side by side here; none takes the KISS and AGWPE ports
+    // unless a test asks for them.
+    text += "\r\n[KISS]\r\nPORT=" + QByteArray::number(m_kissPort) + "\r\n";
+    text += "\r\n[AGW]\r\nPORT=" + QByteArray::number(m_agwPort) + "\r\n";
     QFile file(path(QStringLiteral("sonvale.INI")));
     if (file.open(QIODevice::WriteOnly))
         file.write(text);
@@ -140,3 +146,41 @@ bool WaitForTransmissionEnd(const QString& wav, double fromSeconds, double quiet
 }
 
 double WavSeconds(const QString& wav) { return static_cast<double>(ReadSamples(wav).size()) / 8000.0; }
+
+bool WaitUntilListening(quint16 port, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (probe.waitForConnected(500))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+QString RunModemTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-modem"), arguments);
+    tool.waitForFinished(120000);
+    return QString::fromLatin1(tool.readAllStandardOutput()) + QString::fromLatin1(tool.readAllStandardError());
+}
+
+bool EncodeTransmission(const QByteArray& text, const QString& wav)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("text.txt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return false;
+    file.close();
+    RunModemTool({QStringLiteral("encode"), QStringLiteral("--freq"), QStringLiteral("1200"), file.fileName(), wav});
+    return WavSeconds(wav) > 0;
+}
+
+QString DecodeTransmission(const QString& wav)
+{
+    return RunModemTool({QStringLiteral("decode"), QStringLiteral("--freq"), QStringLiteral("1200"),
+                         QStringLiteral("--squelch"), QStringLiteral("25"), wav});
+}

@@ -21,10 +21,19 @@ public:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     // Writes the profile: [SETUP] with the given lines ("KEY=VALUE"),
-    // [SERVER] PORT=a free port, then more (further sections, CR LF lines).
-    // Settings not named get their defaults.
+    // [SERVER] PORT=a free port, then more (further sections, CR LF lines),
+    // [KISS] and [AGW] PORT as set below. Settings not named get their
+    // defaults.
     void writeProfile(const QStringList& setup, const QByteArray& more = {});
     quint16 port() const { return m_port; }
+    // The KISS and AGWPE ports the next profile names (0, off, unless set).
+    void setTncPorts(quint16 kissPort, quint16 agwPort)
+    {
+        m_kissPort = kissPort;
+        m_agwPort = agwPort;
+    }
+    quint16 tncKissPort() const { return m_kissPort; }
+    quint16 tncAgwPort() const { return m_agwPort; }
 
     void start(const QStringList& arguments, const QProcessEnvironment& environment = Environment());
     // SIGTERM, then waits for the normal close; true when it ended in time.
@@ -44,6 +53,8 @@ public:
 private:
     QTemporaryDir m_dir;
     quint16 m_port = 0;
+    quint16 m_kissPort = 0;
+    quint16 m_agwPort = 0;
     QProcess m_process;
     QByteArray m_stderr;
 };
@@ -63,3 +74,13 @@ bool WaitForTransmissionEnd(const QString& wav, double fromSeconds, double quiet
 
 // Seconds of audio in a WAV file (0 when it cannot be read).
 double WavSeconds(const QString& wav);
+
+// Waits until something listens on the loopback port (a program starting).
+bool WaitUntilListening(quint16 port, int timeoutMs);
+
+// Runs build/sonvale-modem; its standard output and error, together.
+QString RunModemTool(const QStringList& arguments);
+// Another station's transmission of the text, BPSK31 at 1200 Hz, as a WAV.
+bool EncodeTransmission(const QByteArray& text, const QString& wav);
+// The text a recording holds, BPSK31 at 1200 Hz, squelch at its default.
+QString DecodeTransmission(const QString& wav);

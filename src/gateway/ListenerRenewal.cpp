@@ -1,0 +1,18 @@
+#include "gateway/ListenerRenewal.h"
+
+#include <QTcpServer>
+#include <unistd.h>
+
+QTcpServer* FreshListenerOnSameSocket(const QTcpServer& old, QObject* parent)
+{
+    const int duplicate = ::dup(static_cast<int>(old.socketDescriptor()));
+    if (duplicate < 0)
+        return nullptr;
+    auto* fresh = new QTcpServer(parent);
+    if (!fresh->setSocketDescriptor(duplicate)) {
+        ::close(duplicate);
+        delete fresh;
+        return nullptr;
+    }
+    return fresh;
+}

@@ -1,0 +1,76 @@
+// A network TNC port beside the monitor-line port: KISS over TCP or the
+// AGWPE protocol, for APRS clients that talk to a TNC rather than to an
+// internet server. Runs on the UI thread's event loop.
+//
+// What a client sends becomes a monitor line and enters through the same
+// hook as a line from a line client, so every rule for the air applies
+// alike; every line the line clients get is offered to this port's clients
+// too. Safety as for line clients: each connection has its own buffers,
+// input is bounded by the protocol's framing, and a client that does not read
+// what it is sent is closed once the backlog passes a bound.
+//
+// The port is an extra, never the reason the program cannot work: a port
+// that cannot be opened (another TNC program holds it, say) is written once
+// to standard error, and everything else goes on.
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "gateway/TncDrops.h"
+
+class QTcpServer;
+class TncConnection;
+
+class TncServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Protocol { Kiss, Agw };
+
+    struct Hooks {
+        std::function<void(const QString& line)> lineIn;  // the client line entry
+        std::function<int()> framesWaiting;               // frames in the transmit queue
+    };
+
+    static constexpr qint64 kDefaultBacklogLimit = 1024 * 1024;
+
+    TncServer(Protocol protocol, Hooks hooks, qint64 backlogLimit = kDefaultBacklogLimit, QObject* parent = nullptr);
+    ~TncServer() override;
+
+    // Listens on the address and port; port 0 leaves the port off.
+    bool Start(const QHostAddress& address, quint16 port);
+    // Closes the listener and every connection, and writes what was dropped
+    // to standard error.
+    void Stop();
+    // Offers a line the line clients got (with or without its carriage
+    // return) to every client of this port that takes heard frames. A line
+    // whose addresses cannot be AX.25 goes to none of them.
+    void SendToAll(const QString& line);
+
+    QString name() const;  // "KISS" or "AGWPE"
+    bool listening() const;
+    quint16 boundPort() const;
+    int connectionCount() const { return static_cast<int>(m_connections.size()); }
+    const TncDrops& drops() const { return m_drops; }
+
+private:
+    void WireListener(QTcpServer* listener);
+    void Accept();
+    void ListenerFailed();
+    void RenewListener();
+    void Read(TncConnection* connection);
+    void Send(TncConnection* connection, const QByteArray& bytes);
+    void Close(TncConnection* connection);
+
+    Protocol m_protocol;
+    Hooks m_hooks;
+    qint64 m_backlogLimit;
+    QTcpServer* m_listener = nullptr;
+    std::vector<TncConnection*> m_connections;  // children of this server
+    TncDrops m_drops;
+    bool m_started = false;
+    bool m_acceptWarned = false;
+};
