@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a private sound server and a display for the tests
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
+  # a window manager, and the X tools that drive the program and take
+  # pictures of the screen in the desktop tests and scripts/screenshot.sh
+  openbox xdotool x11-utils xclip imagemagick
 )
 
 missing=()

@@ -21,22 +21,57 @@ void HelpInit(QWidget* hwndHelp, const QString& programFolder)
 
 QString HelpFilePath() { return g_helpFile; }
 
-void HelpContents()
+namespace {
+
+// The help window has no owner window: a modal dialog (the setup dialog)
+// blocks its owner and everything the owner owns, and the help must stay
+// readable while the dialog that asked for it is open.
+QTextBrowser* Viewer()
 {
     if (!g_viewer) {
-        g_viewer = new QTextBrowser(g_hwndHelp);
+        g_viewer = new QTextBrowser();
         g_viewer->setWindowFlag(Qt::Window);
         g_viewer->setAttribute(Qt::WA_DeleteOnClose);
         g_viewer->setWindowTitle(QStringLiteral("Sonvale Help"));
         g_viewer->resize(640, 520);
         g_viewer->setOpenExternalLinks(false);
     }
-    if (QFile::exists(g_helpFile))
-        g_viewer->setSource(QUrl::fromLocalFile(g_helpFile));
-    else
-        g_viewer->setHtml(QStringLiteral("<p>The help file %1 was not found.</p>").arg(g_helpFile.toHtmlEscaped()));
-    g_viewer->show();
-    g_viewer->raise();
+    return g_viewer;
+}
+
+void ShowHelpAt(const QString& anchor)
+{
+    QTextBrowser* viewer = Viewer();
+    if (QFile::exists(g_helpFile)) {
+        QUrl url = QUrl::fromLocalFile(g_helpFile);
+        if (!anchor.isEmpty())
+            url.setFragment(anchor);
+        viewer->setSource(url);
+    } else {
+        viewer->setHtml(QStringLiteral("<p>The help file %1 was not found.</p>").arg(g_helpFile.toHtmlEscaped()));
+    }
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+}  // namespace
+
+void HelpContents() { ShowHelpAt(QString()); }
+
+void HelpShowContext(int contextId)
+{
+    switch (contextId) {
+    case 10:
+        ShowHelpAt(QStringLiteral("main-window"));
+        break;
+    case 20:
+        ShowHelpAt(QStringLiteral("setup-dialog"));
+        break;
+    default:
+        ShowHelpAt(QString());
+        break;
+    }
 }
 
 void HelpQuit()

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QPlainTextEdit>
-#include <QScrollBar>
+#include "ui/UpDownScrollBar.h"
 #include <QTimer>
 #include <cmath>
 
@@ -75,6 +75,8 @@ bool frmPSK::Form_Load()
     // 14.-15. Settings.
     SeedNewProfile();
     LoadSettings();
+    // 16. The macro objects read their files beside the program.
+    InitMacros();
     // 17. Capture view.
     mnuAutoCapture->setChecked(blnAutoCapture);
     cCapture.Clear();
@@ -102,8 +104,8 @@ bool frmPSK::Form_Load()
     //     server and controls must work meanwhile.
     StartSoundCard(true);
     // 24. Frequency scroll bars; their change handlers tune the modem.
-    vscrRx->setValue(static_cast<int16_t>(lngRxFrequency));
-    vscrTx->setValue(static_cast<int16_t>(lngTxFrequency));
+    vscrRx->setUpValue(static_cast<int16_t>(lngRxFrequency));
+    vscrTx->setUpValue(static_cast<int16_t>(lngTxFrequency));
     // 25. Squelch marker.
     {
         const int h = picQuality->interiorHeight();
