@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "ui/FitCaption.h"
 #include "ui/PictureBox.h"
 #include "ui/UpDownScrollBar.h"
 #include "ui/frmPSK.h"
@@ -239,18 +240,14 @@ void frmPSK::BuildControls()
     chkLockTx = new QCheckBox(tr("TX = RX"), picFrame);
     chkLockTx->setGeometry(452, 94, 61, 17);
     chkLockTx->setLayoutDirection(Qt::RightToLeft);  // the box right of the text
-    {
-        // The substituted face runs wider than the design's; keep the text inside the box.
-        QFont narrow = chkLockTx->font();
-        narrow.setPointSizeF(7);
-        chkLockTx->setFont(narrow);
-    }
+    FitCaption(chkLockTx);
     chkLockTx->setToolTip(tr("Check to lock TX freq to RX freq"));
     connect(chkLockTx, &QCheckBox::clicked, this, [this] { chkLockTx_Click(); });
 
     chkScan = new QCheckBox(tr("Scan"), picFrame);
     chkScan->setGeometry(524, 94, 45, 17);
     chkScan->setLayoutDirection(Qt::RightToLeft);
+    FitCaption(chkScan);
     chkScan->setToolTip(tr("Check to enable receive AFC"));
     // Any change of the check mark, by the user or by the profile load, runs
     // the scan switch.

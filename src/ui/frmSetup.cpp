@@ -1,18 +1,17 @@
 #include "ui/frmSetup.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <algorithm>
 
 #include "shell/ContextIDs.h"
 #include "ui/FilteredTextBox.h"
+#include "ui/FitCaption.h"
+#include "ui/FrameBox.h"
 #include "ui/SetupRules.h"
 #include "ui/UpDownScrollBar.h"
 
@@ -59,30 +58,6 @@ UpDownScrollBar* UpDownBar(QWidget* parent, QRect geometry, int bottom, int top,
     bar->setSingleStep(step);
     bar->setPageStep(step);
     return bar;
-}
-
-// The room a check box or option button leaves its caption beside its box.
-QRect CaptionRoom(const QAbstractButton* button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
-    return button->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
-                                           &option, button);
-}
-
-// The design's face is narrower than the sans-serif face Linux puts in its
-// place: a caption that would be cut off gets a smaller size until it fits.
-void FitCaption(QAbstractButton* button)
-{
-    constexpr double kSmallestPoints = 6.0;
-    QFont font = button->font();
-    while (QFontMetrics(font).horizontalAdvance(button->text()) > CaptionRoom(button).width()
-           && font.pointSizeF() > kSmallestPoints) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        button->setFont(font);
-    }
 }
 
 // Option buttons and check boxes show their box right of the caption.
@@ -138,20 +113,14 @@ void frmSetup::BuildControls()
         QPalette pal = Label7->palette();
         pal.setColor(QPalette::WindowText, QColor(0, 0, 192));
         Label7->setPalette(pal);
-        // Two lines in the design's face; the wider substitute needs a
-        // smaller size to keep the whole plea inside the label.
-        QFont font = Label7->font();
-        while (Label7->heightForWidth(Label7->width()) > Label7->height() && font.pointSizeF() > 6.0) {
-            font.setPointSizeF(font.pointSizeF() - 0.25);
-            Label7->setFont(font);
-        }
+        FitWrappedLabel(Label7);  // two lines, as in the design
     }
 
     Label1 = Caption(this, tr("Preamble text"), 12, 48);
     txtPreamble = new FilteredTextBox(this, 30, UpperKey);
     txtPreamble->setGeometry(12, 64, 129, 21);
 
-    Frame1 = new QGroupBox(tr("CRC"), this);
+    Frame1 = new FrameBox(tr("CRC"), this);
     Frame1->setGeometry(152, 56, 125, 73);
     chkAddCrc = BoxRight(new QCheckBox(tr("Add CRC to frames"), Frame1), QRect(8, 16, 113, 25));
     chkCheckCrc = BoxRight(new QCheckBox(tr("Validate CRC"), Frame1), QRect(8, 44, 89, 25));
@@ -163,15 +132,19 @@ void frmSetup::BuildControls()
     txtCwidInterval = new FilteredTextBox(this, 4, IntervalKey);
     txtCwidInterval->setGeometry(104, 108, 37, 21);
 
-    Frame5 = new QGroupBox(tr("Scanning"), this);
+    Frame5 = new FrameBox(tr("Scanning"), this);
     Frame5->setGeometry(8, 136, 269, 53);
+    // Each caption stands left of its read-out, with a small gap.
     Label4 = Caption(Frame5, tr("Range"), 8, 24);
+    FitLabelWidth(Label4, 44 - 8 - 3);
     labScanRange = ReadOut(Frame5, QRect(44, 21, 29, 19));
     vscrRange = UpDownBar(Frame5, QRect(76, 20, 13, 21), 0, 0, 1);  // limits set on opening
     Label5 = Caption(Frame5, tr("Delay 1"), 96, 24);
+    FitLabelWidth(Label5, 136 - 96 - 3);
     labDelay1 = ReadOut(Frame5, QRect(136, 21, 21, 19));
     vscrDelay1 = UpDownBar(Frame5, QRect(160, 20, 13, 21), kLowestDelay, kHighestDelay, 1);
     Label6 = Caption(Frame5, tr("Delay 2"), 180, 24);
+    FitLabelWidth(Label6, 220 - 180 - 3);
     labDelay2 = ReadOut(Frame5, QRect(220, 21, 21, 19));
     vscrDelay2 = UpDownBar(Frame5, QRect(244, 20, 13, 21), kLowestDelay, kHighestDelay, 1);
     // Each read-out follows its scroll bar.
@@ -181,18 +154,18 @@ void frmSetup::BuildControls()
     connect(vscrDelay2, &UpDownScrollBar::upValueChanged, this,
             [this](int v) { labDelay2->setText(QString::number(v)); });
 
-    Frame6 = new QGroupBox(tr("Squelch Speed"), this);
+    Frame6 = new FrameBox(tr("Squelch Speed"), this);
     Frame6->setGeometry(8, 196, 269, 37);
     optSquelch[0] = Option(Frame6, tr("Fast"), QRect(48, 16, 45, 13));
     optSquelch[1] = Option(Frame6, tr("Slow"), QRect(172, 16, 45, 13));
 
-    Frame4 = new QGroupBox(tr("PSK Mode (F2)"), this);
+    Frame4 = new FrameBox(tr("PSK Mode (F2)"), this);
     Frame4->setGeometry(8, 240, 269, 37);
     optPsk[0] = Option(Frame4, tr("BPSK"), QRect(8, 16, 53, 17));
     optPsk[1] = Option(Frame4, tr("QPSK USB"), QRect(80, 16, 81, 17));
     optPsk[2] = Option(Frame4, tr("QPSK LSB"), QRect(176, 16, 77, 17));
 
-    Frame2 = new QGroupBox(tr("PTT COM Port"), this);
+    Frame2 = new FrameBox(tr("PTT COM Port"), this);
     Frame2->setGeometry(8, 284, 101, 97);
     for (int n = 1; n <= 8; ++n) {
         const int column = n <= 4 ? 12 : 56;
@@ -200,7 +173,7 @@ void frmSetup::BuildControls()
         optCom[static_cast<std::size_t>(n)] = Option(Frame2, QString::number(n), QRect(column, row, 25, 17));
     }
 
-    Frame3 = new QGroupBox(tr("PTT Mode"), this);
+    Frame3 = new FrameBox(tr("PTT Mode"), this);
     Frame3->setGeometry(136, 284, 141, 97);
     optMode[0] = Option(Frame3, tr("No COM Port PTT"), QRect(16, 16, 109, 17));
     optMode[1] = Option(Frame3, tr("Use RTS Only"), QRect(32, 36, 93, 17));

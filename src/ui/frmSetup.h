@@ -11,12 +11,12 @@
 #include "ui/SetupProperties.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class UpDownScrollBar;
 class FilteredTextBox;
+class FrameBox;
 
 class frmSetup : public QDialog {
     Q_OBJECT
@@ -35,14 +35,14 @@ public:
     QLabel* Label7 = nullptr;
     QLabel* Label1 = nullptr;
     FilteredTextBox* txtPreamble = nullptr;
-    QGroupBox* Frame1 = nullptr;
+    FrameBox* Frame1 = nullptr;
     QCheckBox* chkAddCrc = nullptr;
     QCheckBox* chkCheckCrc = nullptr;
     QLabel* Label2 = nullptr;
     FilteredTextBox* txtCwId = nullptr;
     QLabel* Label3 = nullptr;
     FilteredTextBox* txtCwidInterval = nullptr;
-    QGroupBox* Frame5 = nullptr;
+    FrameBox* Frame5 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* labScanRange = nullptr;
     UpDownScrollBar* vscrRange = nullptr;
@@ -52,13 +52,13 @@ public:
     QLabel* Label6 = nullptr;
     QLabel* labDelay2 = nullptr;
     UpDownScrollBar* vscrDelay2 = nullptr;
-    QGroupBox* Frame6 = nullptr;
+    FrameBox* Frame6 = nullptr;
     std::array<QRadioButton*, 2> optSquelch{};  // 0 Fast, 1 Slow
-    QGroupBox* Frame4 = nullptr;
+    FrameBox* Frame4 = nullptr;
     std::array<QRadioButton*, 3> optPsk{};      // 0 BPSK, 1 QPSK USB, 2 QPSK LSB
-    QGroupBox* Frame2 = nullptr;
+    FrameBox* Frame2 = nullptr;
     std::array<QRadioButton*, 9> optCom{};      // 1..8; entry 0 unused
-    QGroupBox* Frame3 = nullptr;
+    FrameBox* Frame3 = nullptr;
     std::array<QRadioButton*, 4> optMode{};     // 0..3
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdCancel = nullptr;

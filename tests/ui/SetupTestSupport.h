@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
+
 #include "ui/SetupProperties.h"
 
 // Sends each character as a key press carrying that text, as a keyboard
@@ -13,6 +15,10 @@
 void TypeText(QWidget* widget, const QString& text);
 void PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               const QString& text = QString());
+
+// True when a check box's or option button's caption fits beside its box,
+// inside the button.
+bool CaptionShownWhole(const QAbstractButton* button);
 
 // Holds property values and records every assignment as "name=value".
 class RecordingProperties final : public SetupProperties {

@@ -2,7 +2,6 @@
 // right-anchored controls and stretching boxes when the window grows, the
 // minimum size, and minimise/restore.
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,6 +10,7 @@
 #include <QTest>
 #include <map>
 
+#include "SetupTestSupport.h"
 #include "support/ProgramFixture.h"
 #include "ui/PictureBox.h"
 #include "ui/UpDownScrollBar.h"
@@ -66,6 +66,8 @@ TEST_F(LayoutTest, DesignSizeKeepsEveryDesignPlace)
     // Nothing of the receive window lies under the bottom frame.
     EXPECT_LE(w.txtRx->geometry().bottom(), w.picFrame->y());
     EXPECT_TRUE(w.picFrame->autoFillBackground());
+    for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{w.chkLockTx, w.chkScan})
+        EXPECT_TRUE(CaptionShownWhole(box)) << box->text().toStdString();
 }
 
 TEST_F(LayoutTest, WideningMovesAnchoredControlsAndStretchesTheBoxes)

@@ -2,20 +2,18 @@
 // range scroll bar, what OK assigns and in which order, and that every other
 // way out assigns nothing.
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
 #include "ui/FilteredTextBox.h"
+#include "ui/FrameBox.h"
 #include "ui/SetupRules.h"
 #include "ui/UpDownScrollBar.h"
 #include "ui/frmSetup.h"
@@ -361,19 +359,15 @@ TEST(SetupOpening, ControlsStandAtTheirDesignPlaces)
     EXPECT_TRUE(dialog.cmdOk->isDefault());
     // Every caption is shown whole: beside its box, inside its label.
     for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
-        if (qobject_cast<QPushButton*>(button))
-            continue;
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
-        const QRect room = button->style()->subElementRect(
-            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), room.width())
-            << button->text().toStdString();
-        EXPECT_TRUE(button->rect().contains(room)) << button->text().toStdString();
+        if (!qobject_cast<QPushButton*>(button)) {
+            EXPECT_TRUE(CaptionShownWhole(button)) << button->text().toStdString();
+        }
     }
     EXPECT_LE(dialog.Label7->heightForWidth(dialog.Label7->width()), dialog.Label7->height());
+    // No caption runs into the read-out beside it.
+    EXPECT_LT(dialog.Label4->geometry().right(), dialog.labScanRange->x());
+    EXPECT_LT(dialog.Label5->geometry().right(), dialog.labDelay1->x());
+    EXPECT_LT(dialog.Label6->geometry().right(), dialog.labDelay2->x());
 }
 
 }  // namespace
