@@ -1,5 +1,6 @@
 #include "ui/FilteredTextBox.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <algorithm>
 
@@ -28,9 +29,7 @@ void FilteredTextBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int code = typed.at(0).unicode();
-    // The profile and the modem carry 8-bit text: a character outside it
-    // could never be stored as typed.
-    const int key = code > 255 ? 0 : (m_filter ? m_filter(code) : code);
+    const int key = Filtered(code);
     if (key == 0) {
         event->accept();
         return;
@@ -43,6 +42,33 @@ void FilteredTextBox::keyPressEvent(QKeyEvent* event)
                       event->isAutoRepeat(), event->count());
     QLineEdit::keyPressEvent(&changed);
     event->setAccepted(changed.isAccepted());
+}
+
+void FilteredTextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QString kept;
+    for (const QChar c : event->commitString()) {
+        if (const int key = Filtered(c.unicode()); key != 0)
+            kept.append(QChar(static_cast<char16_t>(key)));
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+}
+
+int FilteredTextBox::Filtered(int code) const
+{
+    // The profile and the modem carry 8-bit text: a character outside it
+    // could never be stored as typed.
+    if (code > 255)
+        return 0;
+    if (code < 32 || code == 127)
+        return code;  // control codes are not typed characters
+    return m_filter ? m_filter(code) : code;
 }
 
 void FilteredTextBox::focusInEvent(QFocusEvent* event)

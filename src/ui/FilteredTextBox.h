@@ -21,9 +21,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Characters composed with dead keys or an input method arrive here.
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // The typed character's code after the filter; 0 when it is discarded.
+    int Filtered(int code) const;
     void KeepWithinLimit(const QString& edited);
 
     int m_limit;

@@ -48,6 +48,17 @@ bool WaitForExit(LiveProgram& program, int timeoutMs)
     return !program.running();
 }
 
+// What the clipboard holds once the program has answered a copy (it handles
+// the key press in its own time).
+std::optional<QString> ClipboardOnceItHolds(const XDisplay& x, const QString& expected)
+{
+    std::optional<QString> text;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && (text = x.clipboard()) != std::optional<QString>(expected))
+        QTest::qWait(200);
+    return text;
+}
+
 const QString kMainWindow = QStringLiteral("^Sonvale V1");
 const QString kSetupDialog = QStringLiteral("^Sonvale Setup$");
 
@@ -94,9 +105,10 @@ TEST(RealDisplay, SetupByKeyboardIsStoredAndShownAtTheNextStart)
     ASSERT_TRUE(x.keys({QStringLiteral("alt+s")}));
     ASSERT_FALSE(x.waitForWindow(kSetupDialog).isEmpty());
     ASSERT_TRUE(x.keys({QStringLiteral("ctrl+c")}));
-    EXPECT_EQ(x.clipboard(), std::optional<QString>(QStringLiteral("G4ABCP")));
+    EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("G4ABCP")), std::optional<QString>(QStringLiteral("G4ABCP")));
     ASSERT_TRUE(x.keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+c")}));
-    EXPECT_EQ(x.clipboard(), std::optional<QString>(QStringLiteral("DE G4ABC")));
+    EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("DE G4ABC")),
+              std::optional<QString>(QStringLiteral("DE G4ABC")));
     ASSERT_TRUE(x.keys({QStringLiteral("Escape")}));
     ASSERT_TRUE(x.waitForWindowGone(kSetupDialog));
     EXPECT_TRUE(program.terminate());
@@ -162,19 +174,33 @@ TEST(RealDisplay, BottomFrameIsPaintedInTheFormColour)
             extra.insert(QStringLiteral("QT_STYLE_OVERRIDE"), QString::fromLatin1(style));
         const QString main = StartOn(x, program, extra);
         ASSERT_FALSE(main.isEmpty()) << program.errorOutput().toStdString();
-        QTest::qWait(1500);  // painted, and a few waterfall rows in
         const std::optional<QRect> client = x.clientGeometry(main);
         ASSERT_TRUE(client);
-        const QImage screen = x.screenshot();
-        ASSERT_FALSE(screen.isNull());
-        program.terminate();
-
         // The design client area sits under the menu bar at the window's bottom.
         const QPoint central(client->x(), client->bottom() + 1 - 354);
         const QPoint frame = central + QPoint(0, 237);
-        const QRgb form = screen.pixel(central + QPoint(300, 15));  // beside "Send To Client"
+        const QPoint backgroundPoints[] = {{388, 80}, {300, 46}, {10, 114}, {560, 46}, {440, 100}};
+        // Pictures until the window is painted (a loaded machine takes its time).
+        QImage screen;
+        QRgb form = 0;
+        QDeadlineTimer deadline(20000);
+        auto painted = [&] {
+            for (const QPoint& p : backgroundPoints) {
+                if (screen.pixel(frame + p) != form)
+                    return false;
+            }
+            return qGray(form) > 160;
+        };
+        do {
+            QTest::qWait(500);
+            screen = x.screenshot();
+            ASSERT_FALSE(screen.isNull());
+            form = screen.pixel(central + QPoint(300, 15));  // beside "Send To Client"
+        } while (!painted() && !deadline.hasExpired());
+        program.terminate();
+
         EXPECT_GT(qGray(form), 160) << "the form colour is a light grey";
-        for (const QPoint& p : {QPoint(388, 80), QPoint(300, 46), QPoint(10, 114), QPoint(560, 46), QPoint(440, 100)})
+        for (const QPoint& p : backgroundPoints)
             EXPECT_EQ(QColor(screen.pixel(frame + p)).name().toStdString(), QColor(form).name().toStdString())
                 << "frame point " << p.x() << "," << p.y();
         // Captions: some dark text, on mostly form-coloured ground.

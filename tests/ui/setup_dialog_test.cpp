@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QClipboard>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,6 +78,22 @@ TEST(SetupKeys, FilterRulesByCode)
         EXPECT_EQ(UpperKey(c.key), c.upper) << c.key;
         EXPECT_EQ(CallsignKey(c.key), c.callsign) << c.key;
         EXPECT_EQ(IntervalKey(c.key), c.interval) << c.key;
+    }
+}
+
+TEST(SetupKeys, ComposedCharactersAreFilteredToo)
+{
+    RecordingProperties props;
+    props.callsign = QString();
+    frmSetup dialog(props, kScreen);
+    for (const auto& [box, composed, shown] :
+         {std::tuple{dialog.txtCallsign, QStringLiteral("\u00e9a-"), QStringLiteral("A-")},
+          std::tuple{dialog.txtPreamble, QStringLiteral("\u00e9\u20ac"), QStringLiteral("\u00c9")}}) {
+        box->clear();
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QApplication::sendEvent(box, &event);
+        EXPECT_EQ(box->text(), shown) << composed.toStdString();
     }
 }
 
