@@ -17,6 +17,9 @@ packages=(
   clang libclang-rt-14-dev python3
   # checks the installed menu entry
   desktop-file-utils
+  # a window manager, and the X tools that drive the program and take
+  # pictures of the screen in the desktop tests and scripts/screenshot.sh
+  openbox xdotool x11-utils xclip imagemagick
   "$@"
 )
 

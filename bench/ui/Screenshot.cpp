@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "SyntheticModem.h"
 #include "UiBench.h"
 #include "ui/PictureBox.h"
+#include "ui/UpDownScrollBar.h"
 #include "ui/frmPSK.h"
 
 int RunScreenshot(const QString& path)
@@ -30,7 +30,7 @@ int RunScreenshot(const QString& path)
     w.lngSquelchLevel = 25;
     w.lngRxFrequency = 1000;
     w.ApplyRxFrequency();
-    w.vscrTx->setValue(1000);
+    w.vscrTx->setUpValue(1000);
     w.chkScan->blockSignals(true);  // its handler would write the (absent) profile
     w.chkScan->setChecked(true);
     w.chkScan->blockSignals(false);

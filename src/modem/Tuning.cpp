@@ -2,7 +2,7 @@
 // ApplyRxFrequency, through which every change of the receive frequency goes.
 #include <QCheckBox>
 #include <QLabel>
-#include <QScrollBar>
+#include "ui/UpDownScrollBar.h"
 #include <cmath>
 
 #include "shell/INI.h"
@@ -17,7 +17,7 @@ void frmPSK::ApplyRxFrequency()
 {
     blnSettingRx = true;
     labRx->setText(QString::number(lngRxFrequency));
-    vscrRx->setValue(static_cast<int>(lngRxFrequency));
+    vscrRx->setUpValue(static_cast<int>(lngRxFrequency));
     fnSetRXFrequency(lngRxFrequency, intScanStepSize, 0);
     intScanIndex = intScanCentre;
     // After a manual retune the scan waits, and with DCD queued text waits too.
@@ -42,13 +42,13 @@ void frmPSK::vscrRx_Change()
 {
     if (blnSettingRx)
         return;
-    lngRxFrequency = vscrRx->value();
+    lngRxFrequency = vscrRx->upValue();
     ApplyRxFrequency();
 }
 
 void frmPSK::vscrTx_Change()
 {
-    lngTxFrequency = vscrTx->value();
+    lngTxFrequency = vscrTx->upValue();
     fnSetTXFrequency(lngTxFrequency);
     labTx->setText(QString::number(lngTxFrequency));
 }
@@ -60,7 +60,7 @@ void frmPSK::chkLockTx_Click()
     if (blnLockTx)
         return;  // from the next data notification on, TX follows RX
     // The transmitter returns to its own frequency, not the last received one.
-    vscrTx->setValue(static_cast<int>(lngTxFrequency));
+    vscrTx->setUpValue(static_cast<int>(lngTxFrequency));
     fnSetTXFrequency(lngTxFrequency);
     labTx->setText(QString::number(lngTxFrequency));
 }

@@ -18,7 +18,10 @@ QPointer<QTextBrowser> g_viewer;
 void ShowHelpAt(const QString& anchor)
 {
     if (!g_viewer) {
-        g_viewer = new QTextBrowser(g_hwndHelp);
+        // No owner window: a modal dialog (the setup dialog) blocks its
+        // owner and everything the owner owns, and the help must stay
+        // readable while the dialog that asked for it is open.
+        g_viewer = new QTextBrowser();
         g_viewer->setWindowFlag(Qt::Window);
         g_viewer->setAttribute(Qt::WA_DeleteOnClose);
         g_viewer->setWindowTitle(QStringLiteral("Sonvale Help"));

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QPlainTextEdit>
-#include <QScrollBar>
+#include "ui/UpDownScrollBar.h"
 #include <QTimer>
 #include <cmath>
 
@@ -90,6 +90,8 @@ bool frmPSK::Form_Load()
     // 14.-15. Settings.
     SeedNewProfile();
     LoadSettings();
+    // 16. The macro objects read their files beside the program.
+    InitMacros();
     // 17. Capture view, as the profile has it.
     ShowCaptureView();
     // 18.-19. Menu check marks.
@@ -116,8 +118,8 @@ bool frmPSK::Form_Load()
     //     server and controls must work meanwhile.
     StartSoundCard(true);
     // 24. Frequency scroll bars; their change handlers tune the modem.
-    vscrRx->setValue(static_cast<int16_t>(lngRxFrequency));
-    vscrTx->setValue(static_cast<int16_t>(lngTxFrequency));
+    vscrRx->setUpValue(static_cast<int16_t>(lngRxFrequency));
+    vscrTx->setUpValue(static_cast<int16_t>(lngTxFrequency));
     // 25. Squelch marker.
     {
         const int h = picQuality->interiorHeight();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -11,7 +12,9 @@
 #include <cmath>
 
 #include "shell/ContextIDs.h"
+#include "ui/FitCaption.h"
 #include "ui/PictureBox.h"
+#include "ui/UpDownScrollBar.h"
 #include "ui/frmPSK.h"
 
 namespace {
@@ -39,17 +42,15 @@ QLabel* MakeLamp(QWidget* parent, QRect geometry, QColor colour)
     return lamp;
 }
 
-QScrollBar* MakeFrequencyBar(QWidget* parent, QRect geometry)
+UpDownScrollBar* MakeFrequencyBar(QWidget* parent, QRect geometry)
 {
-    // Inverted so the up arrow raises the frequency: top value 3000, bottom 0.
-    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    // Top value 3000, bottom 0: the up arrow raises the frequency.
+    auto* bar = new UpDownScrollBar(parent);
     bar->setGeometry(geometry);
-    bar->setRange(0, 3000);
-    bar->setInvertedAppearance(true);
-    bar->setInvertedControls(true);
+    bar->setUpRange(0, 3000);
     bar->setSingleStep(1);
     bar->setPageStep(10);
-    bar->setValue(0);
+    bar->setUpValue(0);
     return bar;
 }
 
@@ -71,6 +72,7 @@ void frmPSK::BuildMenus()
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 
     mnuSetup = menuBar()->addAction(tr("&Setup"));
+    connect(mnuSetup, &QAction::triggered, this, [this] { mnuSetup_Click(); });
 
     QMenu* options = menuBar()->addMenu(tr("&Options"));
     mnuUseDCD = options->addAction(tr("&Use DCD"));
@@ -146,11 +148,18 @@ void frmPSK::BuildControls()
 
     picMacro = new QWidget(client);
     picMacro->setGeometry(536, 0, 37, 241);
+    for (std::size_t n = 0; n < cmdMacro.size(); ++n) {
+        cmdMacro[n] = new QPushButton(QStringLiteral("&0"), picMacro);
+        cmdMacro[n]->setGeometry(4, 24 * static_cast<int>(n), 29, 21);
+    }
     picMacro->hide();
 
     // ---- bottom frame ----
     picFrame = new QWidget(client);
     picFrame->setGeometry(0, 237, kDesignClientWidth, 117);
+    // A picture box paints its own background, the form's colour, so its
+    // labels stand on that colour whatever lies under the frame.
+    picFrame->setAutoFillBackground(true);
 
     labFreq = MakeLabel(picFrame, QStringLiteral("1000"), QRect(96, 0, 20, 10), false, Qt::AlignCenter);
     labFreq->setFont(DesignFont(QStringLiteral("Small Fonts"), 6, false, QFont::SansSerif));
@@ -200,6 +209,9 @@ void frmPSK::BuildControls()
     txtTx->setFont(DesignFont(QStringLiteral("System"), 9.75, true, QFont::SansSerif));
     txtTx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtTx->setToolTip(tr("Transmit window"));
+    // Tab moves on to the next control: a tab typed here would stand in the
+    // box without going to the air.
+    txtTx->setTabChangesFocus(true);
     connect(txtTx, &QPlainTextEdit::textChanged, this, [this] { txtTx_Change(); });
 
     picQuality = new PictureBox(picFrame, 2, QColor(128, 128, 0));
@@ -226,29 +238,25 @@ void frmPSK::BuildControls()
     labTx = MakeLabel(picFrame, QStringLiteral("2500"), QRect(456, 68, 37, 19), true, Qt::AlignCenter);
     labTx->setToolTip(tr("The transmit audio centre frequency"));
     vscrTx = MakeFrequencyBar(picFrame, QRect(496, 67, 13, 21));
-    connect(vscrTx, &QScrollBar::valueChanged, this, [this] { vscrTx_Change(); });
+    connect(vscrTx, &UpDownScrollBar::upValueChanged, this, [this] { vscrTx_Change(); });
 
     labRxCapn = MakeLabel(picFrame, tr("RX Hz"), QRect(516, 52, 37, 13), false, Qt::AlignCenter);
     labRx = MakeLabel(picFrame, QString(), QRect(516, 68, 37, 19), true, Qt::AlignCenter);
     labRx->setToolTip(tr("The receive audio centre frequency"));
     vscrRx = MakeFrequencyBar(picFrame, QRect(556, 67, 13, 21));
-    connect(vscrRx, &QScrollBar::valueChanged, this, [this] { vscrRx_Change(); });
+    connect(vscrRx, &UpDownScrollBar::upValueChanged, this, [this] { vscrRx_Change(); });
 
     chkLockTx = new QCheckBox(tr("TX = RX"), picFrame);
     chkLockTx->setGeometry(452, 94, 61, 17);
     chkLockTx->setLayoutDirection(Qt::RightToLeft);  // the box right of the text
-    {
-        // The substituted face runs wider than the design's; keep the text inside the box.
-        QFont narrow = chkLockTx->font();
-        narrow.setPointSizeF(7);
-        chkLockTx->setFont(narrow);
-    }
+    FitCaption(chkLockTx);
     chkLockTx->setToolTip(tr("Check to lock TX freq to RX freq"));
     connect(chkLockTx, &QCheckBox::clicked, this, [this] { chkLockTx_Click(); });
 
     chkScan = new QCheckBox(tr("Scan"), picFrame);
     chkScan->setGeometry(524, 94, 45, 17);
     chkScan->setLayoutDirection(Qt::RightToLeft);
+    FitCaption(chkScan);
     chkScan->setToolTip(tr("Check to enable receive AFC"));
     // Any change of the check mark, by the user or by the profile load, runs
     // the scan switch.
@@ -262,31 +270,12 @@ void frmPSK::SetRxTextColour(const QColor& colour)
     txtRx->setPalette(pal);
 }
 
-// ---- window geometry in twips ----------------------------------------------
-
-float frmPSK::twipsLeft() const { return static_cast<float>(frameGeometry().x() * m_env.twipsPerPixelX); }
-float frmPSK::twipsTop() const { return static_cast<float>(frameGeometry().y() * m_env.twipsPerPixelY); }
-float frmPSK::twipsWidth() const { return static_cast<float>(frameGeometry().width() * m_env.twipsPerPixelX); }
-float frmPSK::twipsHeight() const { return static_cast<float>(frameGeometry().height() * m_env.twipsPerPixelY); }
-
-void frmPSK::setTwipsGeometry(float left, float top, float width, float height)
-{
-    // The stored values describe the outer window; Qt sizes the client area,
-    // so take the frame's own thickness off.
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const int frameW = outer.width() - inner.width();
-    const int frameH = outer.height() - inner.height();
-    const int x = static_cast<int>(std::lrint(left / m_env.twipsPerPixelX));
-    const int y = static_cast<int>(std::lrint(top / m_env.twipsPerPixelY));
-    const int w = static_cast<int>(std::lrint(width / m_env.twipsPerPixelX));
-    const int h = static_cast<int>(std::lrint(height / m_env.twipsPerPixelY));
-    move(x, y);
-    resize(std::max(1, w - frameW), std::max(1, h - frameH));
-}
-
 void frmPSK::RecordLayout()
 {
+    // The window has not been shown yet: lay out its menu bar and client
+    // area now, or the client size measured below is a hidden widget's
+    // default and every margin comes out wrong.
+    layout()->activate();
     const int frameWidth = picFrame->width();
     m_rightAnchored = {chkScan, chkLockTx, labRx, labTx, labRxCapn, labTxCapn, vscrRx, vscrTx, picPhase, picQuality};
     m_rightOffset.clear();

@@ -47,8 +47,13 @@ void PictureBox::paintEvent(QPaintEvent*)
 
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
+    // A click on the border counts as one on the nearest interior pixel, so
+    // it never stands for a place outside the picture (a negative frequency,
+    // a squelch level above 100).
     const QPoint pos = event->position().toPoint();
-    Q_EMIT mouseDown(pos.x() - m_border, pos.y() - m_border);
+    const int x = std::clamp(pos.x() - m_border, 0, std::max(0, interiorWidth() - 1));
+    const int y = std::clamp(pos.y() - m_border, 0, std::max(0, interiorHeight() - 1));
+    Q_EMIT mouseDown(x, y);
 }
 
 LineMarker::LineMarker(QWidget* parent) : QWidget(parent)

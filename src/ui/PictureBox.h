@@ -25,7 +25,7 @@ public:
     void Cls();
 
 Q_SIGNALS:
-    void mouseDown(int x, int y);  // interior coordinates
+    void mouseDown(int x, int y);  // interior coordinates, inside the interior
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -14,6 +14,19 @@
 #include "gateway/TncServer.h"
 #include "shell/MessageBox.h"
 #include "ui/PictureBox.h"
+#include "ui/clsMacro.h"
+#include "ui/frmSetup.h"
+
+bool IsTransmitKey(int code)
+{
+    // Qt reports Delete as 0x7F and Ctrl+letter, Escape and Tab as control
+    // codes; none of those is a character typed for the air.
+    constexpr int kBackspace = 8;
+    constexpr int kCarriageReturn = 13;
+    if (code == kBackspace || code == kCarriageReturn)
+        return true;
+    return (code >= 32 && code < 127) || (code >= 160 && code <= 255);
+}
 
 frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
     : QMainWindow(parent), cCapture([this] { return m_env.now(); }), m_env(std::move(env))
@@ -64,6 +77,7 @@ frmPSK::~frmPSK()
 void frmPSK::closeEvent(QCloseEvent* event)
 {
     // Every way of closing takes the same path and is never refused.
+    CloseSetupDialog();
     Form_Unload();
     event->accept();
 }
@@ -77,11 +91,11 @@ bool frmPSK::eventFilter(QObject* watched, QEvent* event)
             setIntPskMode(static_cast<int16_t>((intPskMode() + 1) % 3));
             return true;
         }
-        if (watched == txtTx && !key->text().isEmpty()) {
-            const QChar c = key->text().at(0);
-            if (c.unicode() < 256)
-                txtTx_KeyPress(c.unicode());
-        }
+        // A Ctrl or Meta combination is a command to the box (select all,
+        // copy), not a character typed for the air.
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (watched == txtTx && !command && key->text().size() == 1 && IsTransmitKey(key->text().at(0).unicode()))
+            txtTx_KeyPress(key->text().at(0).unicode());
     } else if (event->type() == QEvent::MouseButtonPress && txtTx && watched == txtTx->viewport()) {
         // Let the click land first, then move the caret where typing belongs.
         QTimer::singleShot(0, this, [this] { txtTx_Click(); });

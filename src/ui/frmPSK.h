@@ -7,11 +7,15 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
+#include <QRect>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "capture/clsCapture.h"
 #include "modem/MessageHook.h"
@@ -22,7 +26,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollBar;
+class UpDownScrollBar;
 class QTimer;
 class QLineEdit;
 class QEvent;
@@ -33,6 +37,8 @@ class TncServer;
 class PictureBox;
 class LineMarker;
 class frmCoreMess;
+class frmSetup;
+class clsMacro;
 
 class frmPSK : public QMainWindow, public ISubclass {
     Q_OBJECT
@@ -63,6 +69,9 @@ public:
     bool isClosed() const { return m_closed; }
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();
+    // The setup dialog, modal over this window (ui/SetupMenu.cpp).
+    void mnuSetup_Click();
+    frmSetup* setupDialog() const;  // the open dialog, or nullptr
 
     // ---- station settings (shell/Settings.cpp) -------------------------------
     QString strCallsign() const { return m_strCallsign; }
@@ -210,6 +219,13 @@ public:
     void FitWaterfall();
     void RecordLayout();
 
+    // ---- macros (ui/Macros.cpp) ---------------------------------------------------
+    void InitMacros();
+    // Write-only: the tooltip of cmdMacro(intIndex).
+    void setStrMacroTooltip(int16_t intIndex, const QString& strT);
+    // The macro object of button n, or nullptr before InitMacros.
+    const clsMacro* macro(int n) const;
+
     // ---- controls (ui/Layout.cpp) -------------------------------------------------
     QLineEdit* txtCapture = nullptr;
     QPushButton* cmdToAPRS = nullptr;
@@ -217,6 +233,7 @@ public:
     QLabel* labCapture = nullptr;
     QPlainTextEdit* txtRx = nullptr;
     QWidget* picMacro = nullptr;
+    std::array<QPushButton*, 10> cmdMacro{};
     QWidget* picFrame = nullptr;
     QLabel* labFreq = nullptr;
     PictureBox* picWFall = nullptr;
@@ -234,10 +251,10 @@ public:
     PictureBox* picPhase = nullptr;
     QLabel* labTxCapn = nullptr;
     QLabel* labTx = nullptr;
-    QScrollBar* vscrTx = nullptr;
+    UpDownScrollBar* vscrTx = nullptr;
     QLabel* labRxCapn = nullptr;
     QLabel* labRx = nullptr;
-    QScrollBar* vscrRx = nullptr;
+    UpDownScrollBar* vscrRx = nullptr;
     QCheckBox* chkLockTx = nullptr;
     QCheckBox* chkScan = nullptr;
     QAction* mnuFileExit = nullptr;
@@ -252,7 +269,8 @@ public:
     // The receive window's text colour (the whole window changes colour).
     void SetRxTextColour(const QColor& colour);
 
-    // Window geometry in twips, outer frame included.
+    // Window geometry in twips, outer frame included. While a size asked for
+    // waits for the window manager's frame, these give what was asked for.
     float twipsLeft() const;
     float twipsTop() const;
     float twipsWidth() const;
@@ -267,6 +285,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Frame rules as seen by this station (gateway/FrameGlue.cpp).
@@ -283,10 +304,20 @@ private:
     void txtTx_Click();
     void txtTx_Change();
 
+    void CloseSetupDialog();  // ui/SetupMenu.cpp
     void BuildControls();  // ui/Layout.cpp
     void BuildMenus();     // ui/Layout.cpp
     void LayoutClient();   // ui/Layout.cpp: the window resize rule
     void LayoutFrame();    // ui/Layout.cpp: the bottom frame's resize rule
+    // ui/WindowGeometry.cpp: the frame's thickness (none while unknown), and
+    // the fit of a stored outer size once it is known.
+    QMargins FrameMargins() const;
+    QRect OuterGeometry() const;  // in pixels: the size asked for while it waits
+    void FitOuterGeometry();
+    std::optional<QRect> m_pendingOuter;
+    bool m_frameKnown = false;
+    QTimer* m_frameWait = nullptr;
+    int m_frameWaitTicks = 0;
     // Layout record, taken once at start-up (ui/Layout.cpp).
     QList<QWidget*> m_rightAnchored;
     QList<int16_t> m_rightOffset;
@@ -317,6 +348,8 @@ private:
     int16_t m_intScanDelay1 = 0;
     int16_t m_intScanDelay2 = 0;
 
+    QPointer<frmSetup> m_setupDialog;
+    std::array<std::unique_ptr<clsMacro>, 10> m_macros;
     std::unique_ptr<ClientServer> m_server;
     std::unique_ptr<TncServer> m_kissServer;
     std::unique_ptr<TncServer> m_agwServer;
@@ -325,6 +358,9 @@ private:
 
 // Selects the whole text of a box, so typing replaces it (capture/CaptureView.cpp).
 void SelectAllText(QLineEdit& box);
+// The keys typed in the transmit window that go to the air while
+// transmitting: characters of the 8-bit set, Backspace and carriage return.
+bool IsTransmitKey(int code);
 
 // Program identity.
 inline constexpr int kVersionMajor = 1;

@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
 
 #include "support/ProgramFixture.h"
 #include "ui/PictureBox.h"
+#include "ui/UpDownScrollBar.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_F(TuningTest, WaterfallClickTunesByPixel)
         w.picWFall_MouseDown(c.x);
         EXPECT_EQ(w.lngRxFrequency, c.hz) << "x=" << c.x;
         EXPECT_EQ(w.labRx->text(), QString::number(c.hz));
-        EXPECT_EQ(w.vscrRx->value(), c.hz);
+        EXPECT_EQ(w.vscrRx->upValue(), c.hz);
         EXPECT_TRUE(w.labImd->text().isEmpty());
         EXPECT_EQ(w.lngLastSignalTick, 40);
         EXPECT_EQ(w.intScanIndex, w.intScanCentre);
@@ -51,11 +51,11 @@ TEST_F(TuningTest, QualityClickSetsAndStoresTheSquelch)
 TEST_F(TuningTest, UnlockingReturnsTheTransmitterToItsOwnFrequency)
 {
     frmPSK& w = MakeWindow();
-    w.vscrTx->setValue(1500);
+    w.vscrTx->setUpValue(1500);
     w.chkLockTx->click();
     EXPECT_TRUE(w.blnLockTx);
     EXPECT_FALSE(w.vscrTx->isEnabled());
-    w.vscrRx->setValue(900);
+    w.vscrRx->setUpValue(900);
     modem->clear();
     w.chkLockTx->click();
     EXPECT_FALSE(w.blnLockTx);

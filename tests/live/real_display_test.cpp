@@ -1,0 +1,225 @@
+// The real program on a real X server (Xvfb), driven and looked at the way a
+// user drives and sees it: through the keyboard with xdotool, and in pictures
+// of the screen itself (never a grab of Qt's own widgets, which shows what
+// Qt meant to paint rather than what reached the screen).
+#include <QDeadlineTimer>
+#include <QColor>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <vector>
+
+#include "live/LiveProgram.h"
+#include "live/XDisplay.h"
+#include "shell/INI.h"
+
+namespace {
+
+// Two seconds of silence to listen to, so no sound card is needed (and no
+// sound-card error window takes the focus).
+QString WriteSilence(const LiveProgram& program)
+{
+    const QString path = program.path(QStringLiteral("quiet.wav"));
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (file) {
+        const std::vector<short> silence(16000, 0);
+        sf_write_short(file, silence.data(), static_cast<sf_count_t>(silence.size()));
+        sf_close(file);
+    }
+    return path;
+}
+
+QString Setting(const LiveProgram& program, const char* key)
+{
+    return IniReadRaw(program.path(QStringLiteral("sonvale.INI")), QStringLiteral("SETUP"), QString::fromLatin1(key),
+                      QStringLiteral("<none>"));
+}
+
+bool WaitForExit(LiveProgram& program, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (program.running() && !deadline.hasExpired())
+        QTest::qWait(100);
+    return !program.running();
+}
+
+// What the clipboard holds once the program has answered a copy (it handles
+// the key press in its own time).
+std::optional<QString> ClipboardOnceItHolds(const XDisplay& x, const QString& expected)
+{
+    std::optional<QString> text;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && (text = x.clipboard()) != std::optional<QString>(expected))
+        QTest::qWait(200);
+    return text;
+}
+
+const QString kMainWindow = QStringLiteral("^Sonvale V1");
+const QString kSetupDialog = QStringLiteral("^Sonvale Setup$");
+
+// Starts the program on the display and waits for its main window.
+QString StartOn(const XDisplay& x, LiveProgram& program, const QProcessEnvironment& extra = {})
+{
+    QProcessEnvironment env = x.environment(LiveProgram::Environment());
+    for (const QString& key : extra.keys())
+        env.insert(key, extra.value(key));
+    program.start({QStringLiteral("--rx-file"), WriteSilence(program)}, env);
+    return x.waitForWindow(kMainWindow);
+}
+
+TEST(RealDisplay, SetupByKeyboardIsStoredAndShownAtTheNextStart)
+{
+    XDisplay x;
+    ASSERT_TRUE(x.start(true)) << x.why().toStdString();
+    LiveProgram program;
+    program.writeProfile({});
+
+    QString main = StartOn(x, program);
+    ASSERT_FALSE(main.isEmpty()) << program.errorOutput().toStdString();
+    ASSERT_TRUE(x.focus(main));
+    ASSERT_TRUE(x.keys({QStringLiteral("alt+s")}));
+    ASSERT_FALSE(x.waitForWindow(kSetupDialog).isEmpty());
+    // The callsign box has the focus with its text selected: typing replaces it.
+    ASSERT_TRUE(x.type(QStringLiteral("g4abc/p")));
+    ASSERT_TRUE(x.keys({QStringLiteral("Tab"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(x.type(QStringLiteral("de g4abc")));
+    ASSERT_TRUE(x.keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(x.waitForWindowGone(kSetupDialog));
+    EXPECT_EQ(Setting(program, "CALLSIGN"), QStringLiteral("G4ABCP"));  // upper case, "/" discarded
+    EXPECT_EQ(Setting(program, "CWID_TEXT"), QStringLiteral("DE G4ABC"));
+
+    // Closed from its menu, as a user closes it.
+    ASSERT_TRUE(x.focus(main));
+    ASSERT_TRUE(x.keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(WaitForExit(program, 20000));
+
+    // The next start's dialog shows both: copied out of its boxes.
+    main = StartOn(x, program);
+    ASSERT_FALSE(main.isEmpty()) << program.errorOutput().toStdString();
+    ASSERT_TRUE(x.focus(main));
+    ASSERT_TRUE(x.keys({QStringLiteral("alt+s")}));
+    ASSERT_FALSE(x.waitForWindow(kSetupDialog).isEmpty());
+    ASSERT_TRUE(x.keys({QStringLiteral("ctrl+c")}));
+    EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("G4ABCP")), std::optional<QString>(QStringLiteral("G4ABCP")));
+    ASSERT_TRUE(x.keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+c")}));
+    EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("DE G4ABC")),
+              std::optional<QString>(QStringLiteral("DE G4ABC")));
+    ASSERT_TRUE(x.keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(x.waitForWindowGone(kSetupDialog));
+    EXPECT_TRUE(program.terminate());
+}
+
+TEST(RealDisplay, StoredGeometryComesBackUnderAWindowManager)
+{
+    XDisplay x;
+    ASSERT_TRUE(x.start(true)) << x.why().toStdString();
+    LiveProgram program;
+    // 100, 80, 640 x 440 pixels, outer frame included.
+    program.writeProfile({QStringLiteral("WINDOW_LEFT=1500"), QStringLiteral("WINDOW_TOP=1200"),
+                          QStringLiteral("WINDOW_WIDTH=9600"), QStringLiteral("WINDOW_HEIGHT=6600")});
+    const char* keys[] = {"WINDOW_LEFT", "WINDOW_TOP", "WINDOW_WIDTH", "WINDOW_HEIGHT", "WINDOW_MAXIMIZED"};
+    const QStringList stored = {QStringLiteral("1500"), QStringLiteral("1200"), QStringLiteral("9600"),
+                                QStringLiteral("6600"), QStringLiteral("FALSE")};
+    for (int run = 1; run <= 3; ++run) {
+        const QString main = StartOn(x, program);
+        ASSERT_FALSE(main.isEmpty()) << program.errorOutput().toStdString();
+        // On the screen the frame stands where the profile says.
+        QDeadlineTimer deadline(15000);
+        std::optional<QRect> frame;
+        while (!deadline.hasExpired() && (frame = x.frameGeometry(main)) != QRect(100, 80, 640, 440))
+            QTest::qWait(200);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(*frame, QRect(100, 80, 640, 440))
+            << "run " << run << ": frame at " << frame->x() << "," << frame->y() << " " << frame->width() << "x"
+            << frame->height();
+        ASSERT_TRUE(program.terminate());
+        QStringList now;
+        for (const char* key : keys)
+            now.append(Setting(program, key));
+        EXPECT_EQ(now.join(u' ').toStdString(), stored.join(u' ').toStdString()) << "run " << run;
+    }
+
+    // Opened maximised, the normal geometry is kept for the next start.
+    program.writeProfile({QStringLiteral("WINDOW_LEFT=1500"), QStringLiteral("WINDOW_TOP=1200"),
+                          QStringLiteral("WINDOW_WIDTH=9600"), QStringLiteral("WINDOW_HEIGHT=6600"),
+                          QStringLiteral("WINDOW_MAXIMIZED=TRUE")});
+    ASSERT_FALSE(StartOn(x, program).isEmpty());
+    QTest::qWait(1500);
+    ASSERT_TRUE(program.terminate());
+    QStringList now;
+    for (const char* key : keys)
+        now.append(Setting(program, key));
+    QStringList maximised = stored;
+    maximised.last() = QStringLiteral("TRUE");
+    EXPECT_EQ(now.join(u' ').toStdString(), maximised.join(u' ').toStdString());
+}
+
+// The form's colour behind every control of the bottom frame, and its
+// captions dark on it, as the X server shows them.
+TEST(RealDisplay, BottomFrameIsPaintedInTheFormColour)
+{
+    for (const char* style : {"", "Fusion"}) {
+        SCOPED_TRACE(std::string("style override: ") + (*style ? style : "none"));
+        XDisplay x;
+        ASSERT_TRUE(x.start(false)) << x.why().toStdString();
+        LiveProgram program;
+        program.writeProfile({});
+        QProcessEnvironment extra;
+        if (*style)
+            extra.insert(QStringLiteral("QT_STYLE_OVERRIDE"), QString::fromLatin1(style));
+        const QString main = StartOn(x, program, extra);
+        ASSERT_FALSE(main.isEmpty()) << program.errorOutput().toStdString();
+        const std::optional<QRect> client = x.clientGeometry(main);
+        ASSERT_TRUE(client);
+        // The design client area sits under the menu bar at the window's bottom.
+        const QPoint central(client->x(), client->bottom() + 1 - 354);
+        const QPoint frame = central + QPoint(0, 237);
+        const QPoint backgroundPoints[] = {{388, 80}, {300, 46}, {10, 114}, {560, 46}, {440, 100}};
+        // Pictures until the window is painted (a loaded machine takes its time).
+        QImage screen;
+        QRgb form = 0;
+        QDeadlineTimer deadline(20000);
+        auto painted = [&] {
+            for (const QPoint& p : backgroundPoints) {
+                if (screen.pixel(frame + p) != form)
+                    return false;
+            }
+            return qGray(form) > 160;
+        };
+        do {
+            QTest::qWait(500);
+            screen = x.screenshot();
+            ASSERT_FALSE(screen.isNull());
+            form = screen.pixel(central + QPoint(300, 15));  // beside "Send To Client"
+        } while (!painted() && !deadline.hasExpired());
+        program.terminate();
+
+        EXPECT_GT(qGray(form), 160) << "the form colour is a light grey";
+        for (const QPoint& p : backgroundPoints)
+            EXPECT_EQ(QColor(screen.pixel(frame + p)).name().toStdString(), QColor(form).name().toStdString())
+                << "frame point " << p.x() << "," << p.y();
+        // Captions: some dark text, on mostly form-coloured ground.
+        const QRect captions[] = {{456, 52, 37, 13}, {516, 52, 37, 13}, {452, 94, 40, 17}, {524, 94, 28, 17}};
+        for (const QRect& r : captions) {
+            int dark = 0, ground = 0;
+            for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+                for (int xx = r.left(); xx <= r.right(); ++xx) {
+                    const QRgb c = screen.pixel(frame + QPoint(xx, yy));
+                    dark += qGray(c) < 100;
+                    ground += c == form;
+                }
+            }
+            EXPECT_GT(dark, 5) << "caption at " << r.x() << "," << r.y();
+            EXPECT_GT(ground, r.width() * r.height() / 2) << "caption at " << r.x() << "," << r.y();
+        }
+        // The receive window's scroll bar is inside the window, not black.
+        EXPECT_GT(qGray(screen.pixel(central + QPoint(560, 120))), 100);
+    }
+}
+
+}  // namespace
