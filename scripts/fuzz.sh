@@ -36,7 +36,11 @@ for t in "${targets[@]}"; do
   # short inputs itself.
   log=build-fuzz/$t.log
   status=0
-  "build-fuzz/fuzz/$t" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+  # Audio needs length from the start: without this libFuzzer would spend
+  # minutes on inputs of a few samples.
+  extra=()
+  [ "$t" = fuzz_receiver ] && extra=(-len_control=0)
+  "build-fuzz/fuzz/$t" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 "${extra[@]}" \
       -artifact_prefix="build-fuzz/$t-" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   grep -E "^#[0-9]+[[:space:]]+DONE|ERROR|SUMMARY|property broken" "$log" | tail -n 3 || true
   if [ "$status" -ne 0 ]; then

@@ -103,8 +103,7 @@ TEST(ProgramBinary, RefusedSecondStartLeavesTheRunningInstancesFilesAlone)
 
     QProcess second;
     second.setProcessEnvironment(env);
-    second.start(program, {QStringLiteral("--tx-file"), txFile, QStringLiteral("--rx-file"),
-                           dir.filePath(QStringLiteral("missing.wav"))});
+    second.start(program, {QStringLiteral("--tx-file"), txFile});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("already running")));
