@@ -19,7 +19,7 @@ packages=(
   desktop-file-utils
   # a window manager, and the X tools that drive the program and take
   # pictures of the screen in the desktop tests and scripts/screenshot.sh
-  openbox xdotool x11-utils xclip imagemagick
+  openbox wmctrl xdotool x11-utils xclip imagemagick
   "$@"
 )
 

@@ -294,6 +294,7 @@ void frmPSK::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     blnResized = true;
+    FitOuterGeometry();
     if (!m_layoutRecorded || isMinimized())
         return;
     LayoutClient();

@@ -17,8 +17,9 @@
 #include "ui/frmPSK.h"
 
 namespace {
-constexpr int kFrameWaitIntervalMs = 50;
-constexpr int kFrameWaitTicks = 100;  // a window manager slower than 5 s frames nothing of ours
+constexpr int kFitIntervalMs = 50;
+constexpr int kFitTicks = 60;     // 3 s: a window manager slower than that frames nothing of ours
+constexpr int kFitAttempts = 4;   // then the window manager will not have the size
 constexpr float kMinimumOuterHeightTwips = 3300.0f;
 }  // namespace
 
@@ -57,24 +58,7 @@ QMargins frmPSK::FrameMargins() const
 void frmPSK::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    FitOuterGeometry();
-    if (m_frameKnown || m_frameWait)
-        return;
-    // The frame arrives with the window manager's next configure; look for
-    // it on every move and resize and, should none come, for a few seconds.
-    m_frameWait = new QTimer(this);
-    m_frameWait->setInterval(kFrameWaitIntervalMs);
-    connect(m_frameWait, &QTimer::timeout, this, [this] {
-        FitOuterGeometry();
-        if (m_frameKnown || ++m_frameWaitTicks >= kFrameWaitTicks) {
-            // No frame came: the window has none, and the client area already
-            // has the stored outer size.
-            if (!m_frameKnown)
-                m_pendingOuter.reset();
-            m_frameWait->stop();
-        }
-    });
-    m_frameWait->start();
+    StartFitting();
 }
 
 void frmPSK::moveEvent(QMoveEvent* event)
@@ -86,10 +70,38 @@ void frmPSK::moveEvent(QMoveEvent* event)
 void frmPSK::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    // A window opened maximised gets its stored normal size at its first
-    // return to the normal state.
-    if (event->type() == QEvent::WindowStateChange)
-        FitOuterGeometry();
+    // A window opened maximised gets its stored normal size when it first
+    // returns to the normal state.
+    if (event->type() == QEvent::WindowStateChange && m_pendingOuter && !isMaximized() && !isMinimized())
+        StartFitting();
+}
+
+void frmPSK::StartFitting()
+{
+    // The frame, and a change of it, reaches Qt with the window manager's
+    // configure events, which may come after the state they belong to (a
+    // maximised window has no borders, a restored one has): keep fitting on
+    // every move and resize, and on a timer, for a few seconds.
+    if (!m_fitTimer) {
+        m_fitTimer = new QTimer(this);
+        m_fitTimer->setInterval(kFitIntervalMs);
+        connect(m_fitTimer, &QTimer::timeout, this, [this] {
+            FitOuterGeometry();
+            if (++m_fitTicks < kFitTicks)
+                return;
+            m_fitTimer->stop();
+            // Without a frame the client area already has the outer size
+            // asked for; with one, the fit is done (or refused). A window
+            // still maximised waits for its return to the normal state.
+            if (!m_frameKnown || !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                m_pendingOuter.reset();
+        });
+    }
+    m_fitTicks = 0;
+    m_fitAttempts = 0;
+    FitOuterGeometry();
+    if (m_pendingOuter || !m_frameKnown)
+        m_fitTimer->start();
 }
 
 void frmPSK::FitOuterGeometry()
@@ -97,18 +109,18 @@ void frmPSK::FitOuterGeometry()
     if (!isVisible())
         return;
     const QMargins frame = FrameMargins();
-    if (!m_frameKnown) {
-        if (frame.isNull())
-            return;
-        m_frameKnown = true;
-        // Never lower than 3300 twips outside, now that the frame is known.
-        const int outerMinimum = static_cast<int>(std::lrint(kMinimumOuterHeightTwips / m_env.twipsPerPixelY));
-        setMinimumHeight(std::max(1, outerMinimum - frame.top() - frame.bottom()));
-    }
-    if (!m_pendingOuter || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (frame.isNull())
+        return;  // no frame known (yet)
+    m_frameKnown = true;
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
+    // Never lower than 3300 twips outside.
+    const int outerMinimum = static_cast<int>(std::lrint(kMinimumOuterHeightTwips / m_env.twipsPerPixelY));
+    setMinimumHeight(std::max(1, outerMinimum - frame.top() - frame.bottom()));
+    if (!m_pendingOuter || frameGeometry() == *m_pendingOuter || m_fitAttempts >= kFitAttempts)
+        return;
+    ++m_fitAttempts;
     const QRect outer = *m_pendingOuter;
-    m_pendingOuter.reset();
     move(outer.topLeft());
     resize(std::max(1, outer.width() - frame.left() - frame.right()),
            std::max(1, outer.height() - frame.top() - frame.bottom()));

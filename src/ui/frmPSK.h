@@ -313,11 +313,13 @@ private:
     // the fit of a stored outer size once it is known.
     QMargins FrameMargins() const;
     QRect OuterGeometry() const;  // in pixels: the size asked for while it waits
+    void StartFitting();
     void FitOuterGeometry();
     std::optional<QRect> m_pendingOuter;
     bool m_frameKnown = false;
-    QTimer* m_frameWait = nullptr;
-    int m_frameWaitTicks = 0;
+    QTimer* m_fitTimer = nullptr;
+    int m_fitTicks = 0;
+    int m_fitAttempts = 0;
     // Layout record, taken once at start-up (ui/Layout.cpp).
     QList<QWidget*> m_rightAnchored;
     QList<int16_t> m_rightOffset;

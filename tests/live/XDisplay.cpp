@@ -36,7 +36,7 @@ bool XDisplay::start(bool windowManager, int width, int height)
     QStringList tools = {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xprop"), QStringLiteral("xwininfo"),
                          QStringLiteral("import"), QStringLiteral("xclip")};
     if (windowManager)
-        tools.append(QStringLiteral("openbox"));
+        tools += {QStringLiteral("openbox"), QStringLiteral("wmctrl")};
     for (const QString& tool : tools) {
         if (!Installed(tool)) {
             m_why = tool + QStringLiteral(" is not installed (scripts/setup.sh installs it)");
@@ -155,6 +155,13 @@ bool XDisplay::keys(const QStringList& names) const
 bool XDisplay::type(const QString& text) const
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text})
+        .has_value();
+}
+
+bool XDisplay::unmaximise(const QString& windowId) const
+{
+    return run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), windowId, QStringLiteral("-b"),
+                                          QStringLiteral("remove,maximized_vert,maximized_horz")})
         .has_value();
 }
 

@@ -44,6 +44,8 @@ public:
     // xdotool key names, e.g. {"alt+s"}, sent to the focused window.
     bool keys(const QStringList& names) const;
     bool type(const QString& text) const;
+    // Asks the window manager to take the window out of its maximised state.
+    bool unmaximise(const QString& windowId) const;
     // The window's client area and its frame as the window manager drew it
     // (the client area alone when there is no frame).
     std::optional<QRect> clientGeometry(const QString& windowId) const;

@@ -144,19 +144,33 @@ TEST(RealDisplay, StoredGeometryComesBackUnderAWindowManager)
         EXPECT_EQ(now.join(u' ').toStdString(), stored.join(u' ').toStdString()) << "run " << run;
     }
 
-    // Opened maximised, the normal geometry is kept for the next start.
+    // Opened maximised and closed so, the normal geometry is kept for the
+    // next start; opened maximised and restored, the window gets it back.
     program.writeProfile({QStringLiteral("WINDOW_LEFT=1500"), QStringLiteral("WINDOW_TOP=1200"),
                           QStringLiteral("WINDOW_WIDTH=9600"), QStringLiteral("WINDOW_HEIGHT=6600"),
                           QStringLiteral("WINDOW_MAXIMIZED=TRUE")});
-    ASSERT_FALSE(StartOn(x, program).isEmpty());
-    QTest::qWait(1500);
-    ASSERT_TRUE(program.terminate());
-    QStringList now;
-    for (const char* key : keys)
-        now.append(Setting(program, key));
-    QStringList maximised = stored;
-    maximised.last() = QStringLiteral("TRUE");
-    EXPECT_EQ(now.join(u' ').toStdString(), maximised.join(u' ').toStdString());
+    for (const bool restore : {false, true}) {
+        const QString main = StartOn(x, program);
+        ASSERT_FALSE(main.isEmpty());
+        QTest::qWait(1500);
+        if (restore) {
+            ASSERT_TRUE(x.unmaximise(main));
+            QDeadlineTimer deadline(15000);
+            std::optional<QRect> frame;
+            while (!deadline.hasExpired() && (frame = x.frameGeometry(main)) != QRect(100, 80, 640, 440))
+                QTest::qWait(200);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(*frame, QRect(100, 80, 640, 440)) << "restored to " << frame->x() << "," << frame->y() << " "
+                                                        << frame->width() << "x" << frame->height();
+        }
+        ASSERT_TRUE(program.terminate());
+        QStringList now;
+        for (const char* key : keys)
+            now.append(Setting(program, key));
+        QStringList expected = stored;
+        expected.last() = restore ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+        EXPECT_EQ(now.join(u' ').toStdString(), expected.join(u' ').toStdString()) << (restore ? "restored" : "maximised");
+    }
 }
 
 // The form's colour behind every control of the bottom frame, and its
