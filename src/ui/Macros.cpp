@@ -1,6 +1,8 @@
 // The hidden macro panel: ten buttons against the window's right edge, each
 // with a macro object holding the text and tooltip read at start-up. The
 // buttons have no action and nothing sends the texts.
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include "ui/clsMacro.h"
@@ -13,7 +15,13 @@ void frmPSK::InitMacros()
         cmdMacro[i]->setText(QStringLiteral("&") + QString::number(n));
         m_macros[i] = std::make_unique<clsMacro>(
             [this](int16_t intIndex, const QString& strT) { setStrMacroTooltip(intIndex, strT); });
-        m_macros[i]->Init(n, m_strAppPath);
+        // The files are looked for where the program's other files are: the
+        // profile's folder, beside the program, the package's data folder.
+        const QString number = QString::number(n);
+        QString file = ProgramFilePath(QStringLiteral("MACRO") + number + QStringLiteral(".TXT"));
+        if (!QFile::exists(file))
+            file = ProgramFilePath(QStringLiteral("TTIP") + number + QStringLiteral(".TXT"));
+        m_macros[i]->Init(n, QFileInfo(file).absolutePath() + QLatin1Char('/'));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 #include "gateway/GatewayWindow.h"
+#include "ui/UpDownScrollBar.h"
 
 namespace {
 
