@@ -147,6 +147,14 @@ void frmSetup::BuildControls()
     FitLabelWidth(Label6, 220 - 180 - 3);
     labDelay2 = ReadOut(Frame5, QRect(220, 21, 21, 19));
     vscrDelay2 = UpDownBar(Frame5, QRect(244, 20, 13, 21), kLowestDelay, kHighestDelay, 1);
+    // The three captions of the row in one size, the smallest any needed.
+    QFont rowFont = Label4->font();
+    for (QLabel* label : {Label5, Label6})
+        rowFont.setPointSizeF(std::min(rowFont.pointSizeF(), label->font().pointSizeF()));
+    for (QLabel* label : {Label4, Label5, Label6}) {
+        label->setFont(rowFont);
+        label->adjustSize();
+    }
     // Each read-out follows its scroll bar.
     connect(vscrRange, &UpDownScrollBar::upValueChanged, this, &frmSetup::vscrRange_Change);
     connect(vscrDelay1, &UpDownScrollBar::upValueChanged, this,

@@ -109,9 +109,11 @@ TEST(RealDisplay, SetupByKeyboardIsStoredAndShownAtTheNextStart)
     ASSERT_TRUE(x.keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+c")}));
     EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("DE G4ABC")),
               std::optional<QString>(QStringLiteral("DE G4ABC")));
-    ASSERT_TRUE(x.keys({QStringLiteral("Escape")}));
-    ASSERT_TRUE(x.waitForWindowGone(kSetupDialog));
+    // Edits, then a log-off (SIGTERM) with the dialog still open: the program
+    // closes normally and applies nothing.
+    ASSERT_TRUE(x.type(QStringLiteral("xyz")));
     EXPECT_TRUE(program.terminate());
+    EXPECT_EQ(Setting(program, "CWID_TEXT"), QStringLiteral("DE G4ABC"));
 }
 
 TEST(RealDisplay, StoredGeometryComesBackUnderAWindowManager)
