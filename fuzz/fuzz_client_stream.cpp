@@ -12,15 +12,9 @@
 #include "gateway/FrameRules.h"
 #include "gateway/PathTrim.h"
 
-namespace {
+#include "fuzz_check.h"
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 void CheckLine(const QString& line)
 {

@@ -14,20 +14,14 @@
 
 #include "shell/INI.h"
 
+#include "fuzz_check.h"
+
 namespace {
 
 const QString& ProfilePath()
 {
     static const QString path = QDir::tempPath() + QStringLiteral("/sonvale-fuzz-profile-%1.INI").arg(::getpid());
     return path;
-}
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
 }
 
 }  // namespace
