@@ -34,11 +34,13 @@ enum class Mode { Bpsk = 0, QpskUsb = 1, QpskLsb = 2 };
 // DataReady comes every 1000 samples of receive audio (8 a second), or of
 // transmit audio while no receive audio comes in; the frequency is where the
 // AFC holds the receiver. Quality maps the symbol SNR the carrier phase
-// reference measures (Es/N0 2 dB -> 0, 27 dB -> 100; about -18 dB and +7 dB
-// SNR in 3000 Hz). Characters arrive about 2.5 s after their symbols (the
-// sequence decoder's traceback), only while the quality is at or above the
-// squelch level, never while transmitting, and never where there is no signal
-// at all (quality 0) even with the squelch at 0. Imd comes only on a strong
+// reference measures, on one scale for both modes (25 at about -16 dB SNR in
+// 3000 Hz, 35 at about -13 dB, 100 at about +6 dB), the same whatever the
+// text. Characters arrive about 2.5 s after their symbols (the sequence
+// decoder's traceback), only where the quality from a second before their
+// symbols to two seconds after reached the squelch level (a weak station's
+// first characters and a fade cost nothing), never while transmitting, and
+// never where there is no signal at all (quality 0) even with the squelch at 0. Imd comes only on a strong
 // idle signal (tones 26 dB or more above the noise in 3000 Hz). The queue holds
 // kEventCapacity events: DataReady and Imd give way when it is three-quarters
 // full; Character and Status wait inside the engine and are never dropped.

@@ -26,6 +26,7 @@ void PhaseReference::reset() {
     coherence_ = 0;
     snrDb_ = -20;
     amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
+    clean_ = {};
     averaged_ = 0;
     started_ = false;
 }
@@ -184,8 +185,8 @@ bool PhaseReference::emit(cf& z, float& noise) {
     // symbol's turn from the last.
     powerMean_ += (localPower - powerMean_) * (1.0f / 64.0f);
     powerSquare_ += (localPower * localPower - powerSquare_) * (1.0f / 64.0f);
-    const float spread = (powerSquare_ - powerMean_ * powerMean_) / std::max(powerMean_ * powerMean_, 1e-20f);
-    coherentWeight_ = std::clamp((kFadingSpread - spread) / (kFadingSpread - kSteadySpread), 0.0f, 1.0f);
+    spread_ = (powerSquare_ - powerMean_ * powerMean_) / std::max(powerMean_ * powerMean_, 1e-20f);
+    coherentWeight_ = std::clamp((kFadingSpread - spread_) / (kFadingSpread - kSteadySpread), 0.0f, 1.0f);
     const float longNoise = order_ == 2 ? quadrature_ : std::max(0.5f * (meanSquare_ - longA2), 0.0f);
     float a2 = std::max(localPower - 2 * longNoise, 0.1f * longA2);
     float noiseVar;
@@ -197,19 +198,61 @@ bool PhaseReference::emit(cf& z, float& noise) {
         const float s2 = std::sqrt(std::max(2 * meanSquare_ * meanSquare_ - fourth_, 0.0f));
         noiseVar = 0.5f * (meanSquare_ - s2);
     }
-    // QPSK31's envelope is not quite constant (each neighbour leaks kIsi into
-    // a sample), which the moments read as noise: about 0.027 of the signal
-    // power on a clean signal. Take it off for the quality.
-    // (The quality is a statement about the signal over the last second,
-    // so it takes the long amplitude.)
-    const float seen = order_ == 4 ? noiseVar - 0.027f * longA2 : noiseVar;
-    snrDb_ = 10.0f * std::log10(longA2 / (2.0f * std::max(seen, 1e-3f * longA2)));
+    measureSnr(centre, coherent_ ? cf(1, 0) : std::polar(1.0f, -phase_), rate);
     // Never trust the fit beyond about 10 dB: timing and filter mismatch stay.
     noiseVar = std::max(noiseVar, 0.05f * a2);
     const float a = std::sqrt(a2);
     z = turned / a;
     noise = noiseVar / a2;
     return true;
+}
+
+// The symbol SNR shown as the quality, from the sample with its neighbours'
+// leakage taken out (kIsi of each; the inverse of that over two symbols each
+// side). The matched-filter sample itself swings with what its neighbours
+// are: two thirds of a steady carrier's on the preamble's reversals, and on
+// text, whose turns depend on the characters, up and down in a way the
+// moments read as noise. Callsigns and digits read weaker than prose, and
+// the preamble worst of all, so a weak station's first characters (its
+// callsign) stayed under the squelch.
+void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
+    static const float k = kIsi;
+    static const float root = (-1.0f + std::sqrt(1.0f - 4 * k * k)) / (2 * k);
+    static const float gain = 1.0f / std::sqrt(1.0f - 4 * k * k);
+    static const float taps[3] = {gain, gain * root, gain * root * root};
+    cf y = taps[0] * samples_[centre];
+    for (int n = 1; n <= 2; ++n)
+        y += taps[n] * (samples_[(centre + n) % window_] + samples_[(centre - n + window_) % window_]);
+    const cf turned = y * unturn;
+    cf p = turned * turned;
+    if (order_ == 4) p *= p;
+    const float power = std::norm(turned);
+    // Off the nearest axis: the noise across the symbol (QPSK31).
+    const float across = std::abs(turned.real()) > std::abs(turned.imag()) ? turned.imag() : turned.real();
+    clean_.amplitude += (p.real() - clean_.amplitude) * rate;
+    clean_.meanSquare += (power - clean_.meanSquare) * rate;
+    clean_.quadrature += (turned.imag() * turned.imag() - clean_.quadrature) * rate;
+    clean_.fourth += (power * power - clean_.fourth) * rate;
+    clean_.across += (across * across - clean_.across) * rate;
+
+    const float a2 = std::max(order_ == 4 ? std::sqrt(std::max(clean_.amplitude, 0.0f)) : clean_.amplitude, 1e-20f);
+    float noiseVar;
+    if (order_ == 2) {
+        noiseVar = clean_.quadrature;   // all the signal lies on the carrier's axis
+    } else {
+        // The second and fourth moments of a constant envelope: blind to the
+        // phase, and on noise alone they read nothing. A fading signal's
+        // envelope is anything but constant, and they read its swings as
+        // noise (a CCIR poor channel at +4 dB read under the squelch); there,
+        // once the reference holds the faded signal on its short window, the
+        // noise across the symbol says more. (On noise alone that one reads
+        // a few dB of signal, so it is kept to clear fading.)
+        const float s2 = std::sqrt(std::max(2 * clean_.meanSquare * clean_.meanSquare - clean_.fourth, 0.0f));
+        noiseVar = 0.5f * (clean_.meanSquare - s2);
+        const float fading = short_ ? std::clamp((spread_ - kFadingSpread) / 0.2f, 0.0f, 1.0f) : 0.0f;
+        noiseVar = (1 - fading) * noiseVar + fading * clean_.across;
+    }
+    snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(noiseVar, 1e-3f * a2)));
 }
 
 }  // namespace psk31

@@ -60,7 +60,10 @@ public:
     // steady carrier, near 0 on noise.
     float coherence() const { return coherence_; }
     // Symbol energy over noise density (dB) from the spread about the
-    // carrier phase, averaged over about 32 symbols.
+    // carrier phase, averaged over about 32 symbols, measured on the samples
+    // with their neighbours' leakage taken out (so it reads the same on any
+    // text; the noise those taps add, 0.8 dB, is not taken off, so noise
+    // alone reads as before).
     float snrDb() const { return snrDb_; }
     int halfWindow() const { return half_; }
     bool lettingGo() const { return short_; }
@@ -71,6 +74,7 @@ public:
 private:
     bool emit(cf& z, float& noise);
     cf modulationFree(cf y) const;
+    void measureSnr(int centre, cf unturn, float rate);
 
     int order_ = 2;
     bool coherent_ = false;
@@ -91,9 +95,14 @@ private:
     bool short_ = false;  // using the short window
     float coherentWeight_ = 1;
     float powerMean_ = 0, powerSquare_ = 0;   // of the local power, over 64 symbols
+    float spread_ = 0;   // the local power's spread over its mean squared
     float coherence_ = 0;
     float snrDb_ = -20;
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;
+    struct Moments {
+        float amplitude = 0, meanSquare = 0, quadrature = 0, fourth = 0, across = 0;
+    };
+    Moments clean_;   // of the samples with the neighbours' leakage taken out
     int averaged_ = 0;
     bool started_ = false;
 };

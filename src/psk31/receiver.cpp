@@ -121,15 +121,21 @@ int Receiver::quality() const {
 }
 
 // A character leaves the decoder about kReleaseDelay symbols after its own
-// symbols. The quality lags the signal by up to a second (it averages), so
-// a character is judged by the best quality from its own symbols to a
-// second after them: the settling at the start of a signal costs nothing.
+// symbols. The quality lags the signal by a second or so (it averages), and
+// on a fading channel dips for a second or two where the decoder still
+// copies; so a character is judged by the quality held for a second
+// (kQualityHeld symbols) somewhere from a second before its own symbols to
+// two seconds after them: the settling at the start of a signal costs
+// nothing, and neither does a fade, while the moments where noise alone
+// reads like a weak signal are too short to count.
 int Receiver::releasedQuality() const {
-    int best = 0;
-    for (int64_t back = kReleaseDelay - kQualityLag; back <= kReleaseDelay + 8; ++back)
-        if (back >= 1 && back <= symbolCount_)
-            best = std::max<int>(best, qualityAt_[(symbolCount_ - back) % kQualityHistory]);
-    return best;
+    std::array<uint8_t, kQualityAhead + kQualityBehind + 1> seen{};
+    std::size_t n = 0;
+    for (int64_t back = kReleaseDelay - kQualityAhead; back <= kReleaseDelay + kQualityBehind; ++back)
+        if (back >= 1 && back <= symbolCount_) seen[n++] = qualityAt_[(symbolCount_ - back) % kQualityHistory];
+    if (n < kQualityHeld) return 0;
+    std::nth_element(seen.begin(), seen.begin() + (kQualityHeld - 1), seen.begin() + n, std::greater<>());
+    return seen[kQualityHeld - 1];
 }
 
 void Receiver::retune(double offset) {
@@ -381,7 +387,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     qualitySlow_ += (measure - qualitySlow_) * (1.0f / 16.0f);
     // The quality shown and squelched on: the same SNR on one scale for both
     // modes (QPSK31's fourth-power reference reads about 1.5 dB low). 25,
-    // the default squelch, sits near -15 dB SNR in 3000 Hz: below where
+    // the default squelch, sits near -16 dB SNR in 3000 Hz: below where
     // either mode copies at 1 % CER, above what noise alone reaches. 100 at
     // about +6 dB SNR.
     const float correction = decoder_.mode() == Mode::Bpsk ? 0.0f : kQpskQualityDb;

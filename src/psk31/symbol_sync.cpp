@@ -26,6 +26,7 @@ void SymbolSync::reset() {
     timing_ = 0;
     symbols_ = 0;
     fastPower_ = slowPower_ = 0;
+    quiet_ = true;
     last_ = previous_ = cf(0, 0);
 }
 
@@ -61,12 +62,18 @@ bool SymbolSync::process(cf x, cf& symbol) {
     if (err > kBasebandPerSymbol / 2) err -= kBasebandPerSymbol;
     if (err < -kBasebandPerSymbol / 2) err += kBasebandPerSymbol;
     // A signal coming up out of noise or silence: learn its timing afresh.
+    // Only after the channel has gone quiet: within a signal the power at the
+    // symbol centres also rises fourfold where the preamble's reversals (each
+    // neighbour taking a sixth off) give way to text, and relearning there
+    // costs the first characters, the callsign, on a weak signal.
     const float p = std::norm(symbol);
     fastPower_ += (p - fastPower_) * 0.25f;
     slowPower_ += (p - slowPower_) * (1.0f / 64.0f);
-    if (symbols_ >= 32 && fastPower_ > 3.0f * slowPower_) {
+    if (fastPower_ < slowPower_ / 3.0f) quiet_ = true;
+    if (quiet_ && symbols_ >= 32 && fastPower_ > 3.0f * slowPower_) {
         symbols_ = 0;
         slowPower_ = fastPower_;
+        quiet_ = false;
     }
     // Settle at once on a new signal; after that move at most a sample a symbol.
     const double reach = symbols_ < 8 ? kBasebandPerSymbol / 2.0 : 1.0;

@@ -1,6 +1,7 @@
 // Receiver behaviour around the decoding itself: AFC and squelch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "modem_harness.h"
@@ -163,6 +164,54 @@ TEST(Receiver, StrongerNeighbourOutsideTheRangeDoesNotCaptureTheAfc) {
         EXPECT_NE(got.text.find(kText), std::string::npos) << got.text;
         EXPECT_LE(got.text.size(), kText.size() + 4) << got.text;
         EXPECT_NEAR(got.lastFrequency, 1500, 2);
+    }
+}
+
+// The quality is a statement about the signal, not about the text: a
+// strong signal reads strong on APRS traffic (callsigns, digits, padded
+// addressees) as on the preamble. (QPSK31 once read a clean signal as half
+// strength on such text, and a weak one under the squelch.)
+TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries) {
+    const std::string text = "N0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42\r"
+                             "KD9XYZ-9>APDR16:@092345z4903.50N/07201.75W>088/036/A=001234\r";
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        const Decoded got = receive(addNoise(transmit(text, mode, 1500), 10, 2), mode, 1500);
+        // From four seconds in (the readings settled on the preamble) to the
+        // end of the text.
+        std::vector<int> readings;
+        for (const Event& e : got.events)
+            if (e.kind == Event::Kind::DataReady) readings.push_back(e.quality);
+        ASSERT_GT(readings.size(), 80u);
+        const int weakest = *std::min_element(readings.begin() + 32, readings.end() - 8);
+        EXPECT_GE(weakest, 90) << "mode " << static_cast<int>(mode);
+    }
+}
+
+// At the default squelch a weak station's packets come through as the
+// decoder copies them: the squelch opens on the preamble, in time for the
+// callsign, and holds through the text.
+TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies) {
+    const std::vector<std::string> packets = {
+        "N0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42",
+        "W6ABC>APRS::BLN1     :Club meeting Sunday 10:00",
+    };
+    std::string text = "\r";
+    for (const std::string& p : packets) text += p + "\r";
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        const double snr = mode == Mode::Bpsk ? -11 : -12;
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            // The receiver has been listening to the band for a while.
+            std::vector<int16_t> keyed(2 * 8000, 0);
+            const std::vector<int16_t> over = transmit(text, mode, 1500);
+            keyed.insert(keyed.end(), over.begin(), over.end());
+            const std::vector<int16_t> audio = addNoise(keyed, snr, seed);
+            const std::string open = receive(audio, mode, 1500, 50, 0).text;
+            const std::string squelched = receive(audio, mode, 1500, 50, 25).text;
+            for (const std::string& p : packets)
+                if (open.find(p + "\r") != std::string::npos)
+                    EXPECT_NE(squelched.find(p + "\r"), std::string::npos)
+                        << "mode " << static_cast<int>(mode) << " seed " << seed << ":\n" << squelched;
+        }
     }
 }
 

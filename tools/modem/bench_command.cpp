@@ -32,10 +32,10 @@ const char* const kBenchHelp =
     "and the peak memory; then APRS traffic: the share of packets received\n"
     "letter for letter, many to a transmission and one per transmission, in\n"
     "noise, offset, drift and fading; and how all that compares with\n"
-    "targets.md. Runs on two threads, about ten minutes in full.\n"
+    "targets.md. Runs on two threads, about two minutes in full.\n"
     "\n"
     "Options:\n"
-    "  --quick      a subset, a minute or two\n"
+    "  --quick      a subset, about ten seconds\n"
     "  --aprs       only the APRS traffic tables\n"
     "  -h, --help   this text\n";
 

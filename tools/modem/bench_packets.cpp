@@ -22,6 +22,7 @@ namespace {
 const std::string kFraming = "\rAPRS TEST\r";
 constexpr double kGapSeconds = 1.5;   // silence between single-packet transmissions
 constexpr uint64_t kTrafficSeed = 2026;
+constexpr int kDefaultSquelch = 25;   // the program's SQUELCH_LEVEL out of the box
 
 struct Traffic {
     std::vector<std::string> packets;
@@ -101,10 +102,14 @@ void simulate(Point& point, const Traffic& traffic)
     if (point.way == 1)
         channel.signalPower = traffic.singlePower[point.mode];
     const sim::ChannelOutput air = sim::throughChannel(keyed, channel, kBenchLeadSeconds, kBenchTailSeconds);
-    const std::string received = sim::receive(air.samples, benchReceiver(point.mode));
-    point.delivered = countDelivered(traffic.packets, received);
+    // Packets as the gateway hands them on: at the program's default squelch,
+    // which must not cost the weak station its first characters (its
+    // callsign). The character error rate is the modem's own, squelch off.
+    sim::RxSettings gateway = benchReceiver(point.mode);
+    gateway.squelch = kDefaultSquelch;
+    point.delivered = countDelivered(traffic.packets, sim::receive(air.samples, gateway));
     if (point.way == 0)
-        point.cer = sim::characterErrorRate(traffic.longText, received);
+        point.cer = sim::characterErrorRate(traffic.longText, sim::receive(air.samples, benchReceiver(point.mode)));
 }
 
 void runPoints(std::vector<Point>& points, const Traffic& traffic, int threads)
@@ -209,8 +214,9 @@ PacketBenchResult runPacketBench(bool quick, int threads)
     const int totals[2] = {count, singleCount};
     std::printf("APRS traffic (%d packets of every kind in one transmission = long; %d packets each\n"
                 "sent as its own transmission = single; the gateway's framing ahead of each): packets\n"
-                "received letter for letter, and CER %% on the long transmission\n\n",
-                count, singleCount);
+                "received letter for letter at the default squelch (%d), and CER %% on the long\n"
+                "transmission with the squelch off\n\n",
+                count, singleCount, kDefaultSquelch);
     std::printf("%-15s %6s |", "channel", "SNR dB");
     for (int m = 0; m < kBenchModeCount; ++m)
         std::printf(" %12s %6s %7s |", (std::string(kModeNames[m]) + " long").c_str(), "CER", "single");
