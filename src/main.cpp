@@ -17,6 +17,7 @@
 #include "modem/ModemFunctions.h"
 #include "shell/AppEnvironment.h"
 #include "shell/ProgramFolders.h"
+#include "shell/ProgramIdentity.h"
 #include "ui/frmPSK.h"
 
 namespace {
@@ -100,7 +101,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const bool parsed = parser.parse(arguments);
-    const QString version = QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    const QString version = VersionNumber();
     // Help, the version, a mistake on the command line and the list of sound
     // cards need no window system.
     if (!parsed || parser.isSet(helpOption) || parser.isSet(versionOption)) {

@@ -20,14 +20,9 @@
 
 #include <portaudio.h>
 
-namespace soundcard {
+#include "audio/SoundCardCodes.h"
 
-inline constexpr int kMemory = 10;
-inline constexpr int kFormat = 17;
-inline constexpr int kNoDevice = 21;
-inline constexpr int kBusy = 23;
-inline constexpr int kNoDriver = 25;
-inline constexpr int kUnknown = 33;
+namespace soundcard {
 
 // hostError: the host API's own error (for ALSA a negative errno), read only
 // for paUnanticipatedHostError.

@@ -11,6 +11,7 @@
 
 #include "capture/ManualCapture.h"
 #include "shell/INI.h"
+#include "shell/ProfileKeys.h"
 #include "ui/frmPSK.h"
 
 void frmPSK::ShowCaptureView()
@@ -27,7 +28,7 @@ void frmPSK::ShowCaptureView()
 void frmPSK::mnuAutoCaptureLocators_Click()
 {
     blnAutoCapture = !blnAutoCapture;
-    IniWriteBool(strIniName(), QStringLiteral("SETUP"), QStringLiteral("AUTO_CAPTURE"), blnAutoCapture);
+    IniWriteBool(strIniName(), profile::kSetup, profile::kAutoCapture, blnAutoCapture);
     ShowCaptureView();
 }
 

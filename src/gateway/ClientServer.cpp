@@ -8,10 +8,10 @@
 
 #include "gateway/ListenerRenewal.h"
 #include "shell/INI.h"
+#include "shell/ProfileKeys.h"
 
 namespace {
 
-const QString kSection = QStringLiteral("SERVER");
 const QString kDefaultPort = QStringLiteral("3131");
 const QString kDefaultBindAddress = QStringLiteral("127.0.0.1");
 
@@ -91,7 +91,7 @@ bool ClientServer::StartServer()
 
 bool ClientServer::ReadServerPort()
 {
-    const auto port = ProfileInt16(IniReadString(m_hooks.iniName(), kSection, QStringLiteral("PORT"), kDefaultPort));
+    const auto port = ProfileInt16(IniReadString(m_hooks.iniName(), profile::kServer, profile::kPort, kDefaultPort));
     if (!port)
         return false;
     // A negative number is no port at all: fall back to the default in memory
@@ -103,7 +103,7 @@ bool ClientServer::ReadServerPort()
 void ClientServer::ReadBindAddress()
 {
     const QString text =
-        IniReadString(m_hooks.iniName(), kSection, QStringLiteral("BIND_ADDRESS"), kDefaultBindAddress);
+        IniReadString(m_hooks.iniName(), profile::kServer, profile::kBindAddress, kDefaultBindAddress);
     // An address that does not parse must not widen the exposure: loopback.
     if (!m_bindAddress.setAddress(text.trimmed()))
         m_bindAddress = QHostAddress(QHostAddress::LocalHost);

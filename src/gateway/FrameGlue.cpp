@@ -1,29 +1,15 @@
-// The frame rules as this station sees them: its callsign is read each time,
-// so a changed callsign takes effect at once.
+// The Only My Messages switch (the rule itself is PassesOutboundFilter /
+// PassesInboundFilter, applied to this station's callsign as it is now).
 #include <QAction>
 
 #include "gateway/FrameRules.h"
 #include "shell/INI.h"
+#include "shell/ProfileKeys.h"
 #include "ui/frmPSK.h"
-
-bool frmPSK::IsMessage(const QString& line) const
-{
-    return IsAprsMessage(line);
-}
-
-bool frmPSK::IsFromThisStation(const QString& line) const
-{
-    return IsFromStation(line, strCallsign());
-}
-
-bool frmPSK::IsForThisStation(const QString& line) const
-{
-    return IsForStation(line, strCallsign());
-}
 
 void frmPSK::mnuOnlyMyMessages_Click()
 {
     blnOnlyMyMessages = !blnOnlyMyMessages;
-    IniWriteBool(strIniName(), QStringLiteral("SETUP"), QStringLiteral("ONLY_MY_MESSAGES"), blnOnlyMyMessages);
+    IniWriteBool(strIniName(), profile::kSetup, profile::kOnlyMyMessages, blnOnlyMyMessages);
     mnuOnlyMyMessages->setChecked(blnOnlyMyMessages);
 }

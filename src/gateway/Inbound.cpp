@@ -57,7 +57,7 @@ void frmPSK::CheckReceivedLine(const QString& received)
     if (blnCheckCrc() && !FrameCheckVerifies(line))
         return;
     const QString packet = StripFrameCheck(line);
-    if (blnOnlyMyMessages && IsMessage(packet) && !IsForThisStation(packet))
+    if (!PassesInboundFilter(packet, blnOnlyMyMessages, strCallsign()))
         return;
     SendToAllClients(packet + QLatin1Char('\r'));
 }

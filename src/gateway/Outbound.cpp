@@ -6,7 +6,7 @@
 
 void frmPSK::SendLine(QString strL)
 {
-    if (blnOnlyMyMessages && IsMessage(strL) && !IsFromThisStation(strL))
+    if (!PassesOutboundFilter(strL, blnOnlyMyMessages, strCallsign()))
         return;
     // The suffix covers the line as it goes on the air, never the line end.
     if (blnAddCrc())

@@ -4,6 +4,7 @@
 #include "gateway/ClientServer.h"
 #include "gateway/TncServer.h"
 #include "shell/INI.h"
+#include "shell/ProfileKeys.h"
 #include "ui/frmPSK.h"
 
 namespace {
@@ -16,7 +17,7 @@ const QString kAgwDefaultPort = QStringLiteral("8000");
 // keeps what it has.
 quint16 ReadTncPort(const QString& ini, const QString& section, const QString& defaultText)
 {
-    const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, section, QStringLiteral("PORT"), defaultText)));
+    const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, section, profile::kPort, defaultText)));
     if (value >= 0 && value <= 65535)
         return static_cast<quint16>(value);
     return static_cast<quint16>(defaultText.toUInt());
@@ -26,8 +27,8 @@ quint16 ReadTncPort(const QString& ini, const QString& section, const QString& d
 
 void frmPSK::StartTncServers()
 {
-    const quint16 kissPort = ReadTncPort(strIniName(), QStringLiteral("KISS"), kKissDefaultPort);
-    const quint16 agwPort = ReadTncPort(strIniName(), QStringLiteral("AGW"), kAgwDefaultPort);
+    const quint16 kissPort = ReadTncPort(strIniName(), profile::kKiss, kKissDefaultPort);
+    const quint16 agwPort = ReadTncPort(strIniName(), profile::kAgw, kAgwDefaultPort);
     m_kissServer->Start(m_server->bindAddress(), kissPort);
     m_agwServer->Start(m_server->bindAddress(), agwPort);
 }

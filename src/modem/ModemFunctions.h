@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/SoundCardCodes.h"
 #include "psk31/tx_items.h"
 
 using Hwnd = std::uintptr_t;
@@ -68,7 +69,7 @@ ModemBackend& CurrentModemBackend();
 // need to say something about a few of the functions.
 class InertModem : public ModemBackend {
 public:
-    int32_t StartSoundCard(Hwnd, int32_t, int32_t) override { return 21; }
+    int32_t StartSoundCard(Hwnd, int32_t, int32_t) override { return soundcard::kNoDevice; }
     void StopSoundCard() override {}
     void SetRXFrequency(int32_t, int32_t, int32_t) override {}
     void SetRXPSKMode(int32_t, int32_t) override {}

@@ -10,6 +10,7 @@
 #include "modem/ModemFunctions.h"
 #include "modem/TxLimits.h"
 #include "shell/INI.h"
+#include "shell/ProfileKeys.h"
 #include "ui/frmPSK.h"
 
 namespace {
@@ -173,6 +174,6 @@ void frmPSK::SendCwId()
 void frmPSK::mnuUseDCD_Click()
 {
     blnUseDcd = !blnUseDcd;
-    IniWriteBool(strIniName(), QStringLiteral("SETUP"), QStringLiteral("USE_DCD"), blnUseDcd);
+    IniWriteBool(strIniName(), profile::kSetup, profile::kUseDcd, blnUseDcd);
     mnuUseDCD->setChecked(blnUseDcd);
 }

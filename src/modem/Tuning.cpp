@@ -2,16 +2,14 @@
 // ApplyRxFrequency, through which every change of the receive frequency goes.
 #include <QCheckBox>
 #include <QLabel>
+#include "shell/ProfileKeys.h"
 #include "ui/UpDownScrollBar.h"
 #include <cmath>
 
+#include "shell/FrequencyRange.h"
 #include "shell/INI.h"
 #include "ui/PictureBox.h"
 #include "ui/frmPSK.h"
-
-namespace {
-constexpr double kHzPerWaterfallPixel = 5.859375;  // 512 pixels span 0..3000 Hz
-}
 
 void frmPSK::ApplyRxFrequency()
 {
@@ -29,13 +27,13 @@ void frmPSK::ApplyRxFrequency()
 void frmPSK::SaveSquelchLevel(int32_t level)
 {
     lngSquelchLevel = level;
-    IniWriteString(strIniName(), QStringLiteral("SETUP"), QStringLiteral("SQUELCH_LEVEL"), QString::number(level));
+    IniWriteString(strIniName(), profile::kSetup, profile::kSquelchLevel, QString::number(level));
 }
 
 void frmPSK::SaveScan(bool flag)
 {
     blnScan = flag;
-    IniWriteBool(strIniName(), QStringLiteral("SETUP"), QStringLiteral("SCAN"), flag);
+    IniWriteBool(strIniName(), profile::kSetup, profile::kScan, flag);
 }
 
 void frmPSK::vscrRx_Change()
@@ -79,7 +77,7 @@ void frmPSK::picWFall_MouseDown(int x)
 {
     labImd->clear();
     const double hz = std::nearbyint(x * kHzPerWaterfallPixel);  // halves to even
-    lngRxFrequency = static_cast<int32_t>(std::min(hz, 3000.0));
+    lngRxFrequency = static_cast<int32_t>(std::min(hz, double(kHighestTuningHz)));
     intScanIndex = intScanCentre;
     ApplyRxFrequency();
 }

@@ -12,11 +12,11 @@
 #include "psk31/transmitter.h"
 #include "psk31/tx_items.h"
 #include "shell/INI.h"
+#include "shell/ProfileKeys.h"
 #include "ui/frmPSK.h"
 
 namespace {
 
-const QString kLimits = QStringLiteral("LIMITS");
 // Seconds either limit may be set to; outside, the default holds.
 constexpr int32_t kMinQueueSeconds = 10;
 constexpr int32_t kMinMaxSeconds = 60;
@@ -29,9 +29,9 @@ constexpr int64_t kCwIdFrameBits = 2 * psk31::Transmitter::kPreambleSymbols;
 const QString kRefusedBanner = QStringLiteral("\r\n------------ TX QUEUE FULL: LINE REFUSED -----------\r\n");
 const QString kWatchdogBanner = QStringLiteral("\r\n---------- TX WATCHDOG: TRANSMISSION ABORTED --------\r\n");
 
-int32_t ReadLimit(const QString& ini, const char* key, int32_t defaultSeconds, int32_t min)
+int32_t ReadLimit(const QString& ini, QLatin1StringView key, int32_t defaultSeconds, int32_t min)
 {
-    const QString text = IniReadString(ini, kLimits, QString::fromLatin1(key), QString::number(defaultSeconds));
+    const QString text = IniReadString(ini, profile::kLimits, key, QString::number(defaultSeconds));
     const std::optional<int32_t> value = ProfileInt32(text);
     return value && *value >= min && *value <= kMaxLimitSeconds ? *value : defaultSeconds;
 }
@@ -102,8 +102,8 @@ qsizetype WholeLinesThatFit(const QString& queue, qsizetype maxChars, int64_t ma
 void frmPSK::LoadLimits()
 {
     // Read after the server's section, so a new profile lists [LIMITS] after it.
-    lngTxQueueSeconds = ReadLimit(strIniName(), "TX_QUEUE_SECONDS", kDefaultTxQueueSeconds, kMinQueueSeconds);
-    lngTxMaxSeconds = ReadLimit(strIniName(), "TX_MAX_SECONDS", kDefaultTxMaxSeconds, kMinMaxSeconds);
+    lngTxQueueSeconds = ReadLimit(strIniName(), profile::kTxQueueSeconds, kDefaultTxQueueSeconds, kMinQueueSeconds);
+    lngTxMaxSeconds = ReadLimit(strIniName(), profile::kTxMaxSeconds, kDefaultTxMaxSeconds, kMinMaxSeconds);
 }
 
 int64_t frmPSK::TransmissionBitsCommitted() const

@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "modem/ModemFunctions.h"
+#include "shell/FrequencyRange.h"
 #include "shell/INI.h"
+#include "shell/ProfileKeys.h"
 #include "ui/frmPSK.h"
 
 namespace {
 
-const QString kSetup = QStringLiteral("SETUP");
 const QString kNoCall = QStringLiteral("NOCALL");
 constexpr double kMinutesPerDay = 1440.0;
 
@@ -22,7 +23,7 @@ constexpr double kMinutesPerDay = 1440.0;
 // or too big for the setting's width, is replaced by the default in memory;
 // the file keeps what it has, so a hand edit is never silently overwritten.
 struct NumberSetting {
-    const char* key;
+    QLatin1StringView key;
     const char* defaultText;
     double min;
     double max;
@@ -30,22 +31,22 @@ struct NumberSetting {
 
 constexpr double kInt16Min = INT16_MIN, kInt16Max = INT16_MAX;
 
-constexpr NumberSetting kSoundCard{"SOUND_CARD", "-1", kInt16Min, kInt16Max};
-constexpr NumberSetting kPskMode{"PSK_MODE", "0", 0, 2};
-constexpr NumberSetting kRxFrequency{"RX_FREQUENCY", "1200", 0, 3000};
-constexpr NumberSetting kTxFrequency{"TX_FREQUENCY", "1200", 0, 3000};
-constexpr NumberSetting kSquelchLevel{"SQUELCH_LEVEL", "25", 0, 100};
+constexpr NumberSetting kSoundCard{profile::kSoundCard, "-1", kInt16Min, kInt16Max};
+constexpr NumberSetting kPskMode{profile::kPskMode, "0", 0, 2};
+constexpr NumberSetting kRxFrequency{profile::kRxFrequency, "1200", kLowestTuningHz, kHighestTuningHz};
+constexpr NumberSetting kTxFrequency{profile::kTxFrequency, "1200", kLowestTuningHz, kHighestTuningHz};
+constexpr NumberSetting kSquelchLevel{profile::kSquelchLevel, "25", 0, 100};
 // Minutes; 0 switches the identification off (the setup dialog's box holds
 // four digits). A negative interval would identify on every check.
-constexpr NumberSetting kCwIdInterval{"CWID_INTERVAL", "29", 0, 9999};
-constexpr NumberSetting kPttCom{"PTT_COM", "1", 1, 8};
-constexpr NumberSetting kPttMode{"PTT_MODE", "0", 0, 3};
-constexpr NumberSetting kScanStepSize{"SCAN_STEP_SIZE", "50", kInt16Min, kInt16Max};  // then 10..50
-constexpr NumberSetting kScanRange{"SCAN_RANGE", "100", kInt16Min, kInt16Max};
+constexpr NumberSetting kCwIdInterval{profile::kCwidInterval, "29", 0, 9999};
+constexpr NumberSetting kPttCom{profile::kPttCom, "1", 1, 8};
+constexpr NumberSetting kPttMode{profile::kPttMode, "0", 0, 3};
+constexpr NumberSetting kScanStepSize{profile::kScanStepSize, "50", kInt16Min, kInt16Max};  // then 10..50
+constexpr NumberSetting kScanRange{profile::kScanRange, "100", kInt16Min, kInt16Max};
 // Seconds; a delay below 1 would step the scan away while a signal is heard.
-constexpr NumberSetting kScanDelay1{"SCAN_DELAY1", "3", 1, 10};
-constexpr NumberSetting kScanDelay2{"SCAN_DELAY2", "2", 1, 10};
-constexpr NumberSetting kSquelchSpeed{"SQUELCH_SPEED", "0", 0, 1};
+constexpr NumberSetting kScanDelay1{profile::kScanDelay1, "3", 1, 10};
+constexpr NumberSetting kScanDelay2{profile::kScanDelay2, "2", 1, 10};
+constexpr NumberSetting kSquelchSpeed{profile::kSquelchSpeed, "0", 0, 1};
 // Window edges and sizes in twips; anything beyond this cannot be a place on
 // a real desktop and would overflow the conversion to pixels.
 constexpr double kGeometryLimit = 1.0e6;
@@ -55,8 +56,6 @@ constexpr int16_t kMaxScanStep = 50;
 constexpr int32_t kMinSavedFrequency = 100;
 constexpr int32_t kMaxSavedFrequency = 2900;
 
-QString Key(const char* key) { return QString::fromLatin1(key); }
-
 bool InRange(double value, const NumberSetting& setting) { return value >= setting.min && value <= setting.max; }
 
 // Reads an integer setting (writing its default when missing) by the profile
@@ -64,7 +63,7 @@ bool InRange(double value, const NumberSetting& setting) { return value >= setti
 int32_t ReadInteger(const QString& ini, const NumberSetting& setting)
 {
     const QString defaultText = QString::fromLatin1(setting.defaultText);
-    const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, kSetup, Key(setting.key), defaultText)));
+    const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, profile::kSetup, setting.key, defaultText)));
     if (InRange(value, setting))
         return static_cast<int32_t>(value);
     return static_cast<int32_t>(ProfileNumber(defaultText));
@@ -75,19 +74,19 @@ int16_t ReadInt16(const QString& ini, const NumberSetting& setting)
     return static_cast<int16_t>(ReadInteger(ini, setting));
 }
 
-bool ReadFlag(const QString& ini, const char* key, bool defaultFlag)
+bool ReadFlag(const QString& ini, QLatin1StringView key, bool defaultFlag)
 {
-    return IniIsTrue(IniReadString(ini, kSetup, Key(key), IniBoolText(defaultFlag)));
+    return IniIsTrue(IniReadString(ini, profile::kSetup, key, IniBoolText(defaultFlag)));
 }
 
-QString ReadText(const QString& ini, const char* key, const QString& defaultText)
+QString ReadText(const QString& ini, QLatin1StringView key, const QString& defaultText)
 {
-    return IniReadString(ini, kSetup, Key(key), defaultText);
+    return IniReadString(ini, profile::kSetup, key, defaultText);
 }
 
-float ReadGeometry(const QString& ini, const char* key, float current)
+float ReadGeometry(const QString& ini, QLatin1StringView key, float current)
 {
-    const double value = ProfileNumber(IniReadString(ini, kSetup, Key(key), GeneralNumberSingle(current)));
+    const double value = ProfileNumber(IniReadString(ini, profile::kSetup, key, GeneralNumberSingle(current)));
     return value >= -kGeometryLimit && value <= kGeometryLimit ? static_cast<float>(value) : current;
 }
 
@@ -100,13 +99,13 @@ void frmPSK::setStrCallsign(const QString& value)
     if (value == m_strCallsign)
         return;
     m_strCallsign = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("CALLSIGN"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kCallsign, value);
 }
 
 void frmPSK::setStrPreamble(const QString& value)
 {
     m_strPreamble = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("PREAMBLE"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kPreamble, value);
 }
 
 void frmPSK::setStrCwidText(const QString& value)
@@ -114,7 +113,7 @@ void frmPSK::setStrCwidText(const QString& value)
     if (value == m_strCwidText)
         return;
     m_strCwidText = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("CWID_TEXT"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kCwidText, value);
     datLastCwId = 0;  // identify with the new text at the next check
 }
 
@@ -125,7 +124,7 @@ void frmPSK::setLngCwIdMins(int32_t value)
     const int32_t before = m_lngCwIdMins;
     m_lngCwIdMins = value;
     dblCwIdInterval = value / kMinutesPerDay;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("CWID_INTERVAL"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kCwidInterval, value);
     if (value != before)
         datLastCwId = 0;
 }
@@ -133,13 +132,13 @@ void frmPSK::setLngCwIdMins(int32_t value)
 void frmPSK::setBlnAddCrc(bool value)
 {
     m_blnAddCrc = value;
-    IniWriteBool(strIniName(), kSetup, QStringLiteral("ADD_CRC"), value);
+    IniWriteBool(strIniName(), profile::kSetup, profile::kAddCrc, value);
 }
 
 void frmPSK::setBlnCheckCrc(bool value)
 {
     m_blnCheckCrc = value;
-    IniWriteBool(strIniName(), kSetup, QStringLiteral("CHECK_CRC"), value);
+    IniWriteBool(strIniName(), profile::kSetup, profile::kCheckCrc, value);
 }
 
 void frmPSK::setIntPttCom(int16_t value)
@@ -147,7 +146,7 @@ void frmPSK::setIntPttCom(int16_t value)
     if (value == m_intPttCom)
         return;
     m_intPttCom = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("PTT_COM"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kPttCom, value);
     fnSetComPort(m_intPttCom, m_intPttMode);
 }
 
@@ -156,7 +155,7 @@ void frmPSK::setIntPttMode(int16_t value)
     if (value == m_intPttMode)
         return;
     m_intPttMode = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("PTT_MODE"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kPttMode, value);
     fnSetComPort(m_intPttCom, m_intPttMode);
 }
 
@@ -165,7 +164,7 @@ void frmPSK::setIntPskMode(int16_t value)
     if (value == m_intPskMode)
         return;
     m_intPskMode = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("PSK_MODE"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kPskMode, value);
     fnSetRXPSKMode(m_intPskMode, 0);
     ShowModeCaption();
 }
@@ -175,7 +174,7 @@ void frmPSK::setLngSquelchSpeed(int32_t value)
     if (value == m_lngSquelchSpeed)
         return;
     m_lngSquelchSpeed = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("SQUELCH_SPEED"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kSquelchSpeed, value);
     fnSetSquelchThreshold(lngSquelchLevel, m_lngSquelchSpeed, 0);
 }
 
@@ -184,7 +183,7 @@ void frmPSK::setIntScanRange(int16_t value)
     if (value == m_intScanRange)
         return;
     m_intScanRange = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_RANGE"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kScanRange, value);
     ResetScan();
 }
 
@@ -193,7 +192,7 @@ void frmPSK::setIntScanDelay1(int16_t value)
     if (value == m_intScanDelay1 || !InRange(value, kScanDelay1))
         return;
     m_intScanDelay1 = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_DELAY1"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kScanDelay1, value);
 }
 
 void frmPSK::setIntScanDelay2(int16_t value)
@@ -201,7 +200,7 @@ void frmPSK::setIntScanDelay2(int16_t value)
     if (value == m_intScanDelay2 || !InRange(value, kScanDelay2))
         return;
     m_intScanDelay2 = value;
-    IniWriteString(strIniName(), kSetup, QStringLiteral("SCAN_DELAY2"), value);
+    IniWriteString(strIniName(), profile::kSetup, profile::kScanDelay2, value);
 }
 
 // ---- load and save ---------------------------------------------------------------
@@ -214,8 +213,8 @@ void frmPSK::SeedNewProfile()
     if (callsign.isEmpty())
         return;  // LoadSettings creates the profile with its defaults
     // On a first run the CW identification defaults to the station callsign.
-    IniWriteString(strIniName(), kSetup, QStringLiteral("CWID_TEXT"), callsign);
-    IniWriteString(strIniName(), kSetup, QStringLiteral("CALLSIGN"), callsign);
+    IniWriteString(strIniName(), profile::kSetup, profile::kCwidText, callsign);
+    IniWriteString(strIniName(), profile::kSetup, profile::kCallsign, callsign);
 }
 
 // The order of the reads is the order of the keys in a new profile.
@@ -224,8 +223,8 @@ void frmPSK::LoadSettings()
     const QString ini = strIniName();
 
     // Keys of older releases.
-    IniDeleteKey(ini, kSetup, QStringLiteral("AFC_RANGE"));
-    IniDeleteKey(ini, kSetup, QStringLiteral("AFC"));
+    IniDeleteKey(ini, profile::kSetup, profile::kOldAfcRange);
+    IniDeleteKey(ini, profile::kSetup, profile::kOldAfc);
 
     intSoundCard = ReadInt16(ini, kSoundCard);
     m_intPskMode = ReadInt16(ini, kPskMode);
@@ -235,18 +234,18 @@ void frmPSK::LoadSettings()
 
     // Checking the box runs the scan switch as a click would: it writes SCAN
     // back and tunes the receiver (the step size is still 0 at this point).
-    blnScan = ReadFlag(ini, "SCAN", true);
+    blnScan = ReadFlag(ini, profile::kScan, true);
     if (blnScan)
         chkScan->setChecked(true);
 
-    m_strPreamble = ReadText(ini, "PREAMBLE", QStringLiteral("APRS TEST"));
-    m_strCwidText = ReadText(ini, "CWID_TEXT", QString());
+    m_strPreamble = ReadText(ini, profile::kPreamble, QStringLiteral("APRS TEST"));
+    m_strCwidText = ReadText(ini, profile::kCwidText, QString());
 
     m_lngCwIdMins = ReadInteger(ini, kCwIdInterval);
     dblCwIdInterval = m_lngCwIdMins / kMinutesPerDay;
 
-    m_blnAddCrc = ReadFlag(ini, "ADD_CRC", false);
-    m_blnCheckCrc = ReadFlag(ini, "CHECK_CRC", false);
+    m_blnAddCrc = ReadFlag(ini, profile::kAddCrc, false);
+    m_blnCheckCrc = ReadFlag(ini, profile::kCheckCrc, false);
     m_intPttCom = ReadInt16(ini, kPttCom);
     m_intPttMode = ReadInt16(ini, kPttMode);
 
@@ -258,34 +257,34 @@ void frmPSK::LoadSettings()
     m_intScanDelay1 = ReadInt16(ini, kScanDelay1);
     m_intScanDelay2 = ReadInt16(ini, kScanDelay2);
     m_lngSquelchSpeed = ReadInteger(ini, kSquelchSpeed);
-    blnAutoCapture = ReadFlag(ini, "AUTO_CAPTURE", false);
-    blnUseDcd = ReadFlag(ini, "USE_DCD", true);
-    blnOnlyMyMessages = ReadFlag(ini, "ONLY_MY_MESSAGES", false);
+    blnAutoCapture = ReadFlag(ini, profile::kAutoCapture, false);
+    blnUseDcd = ReadFlag(ini, profile::kUseDcd, true);
+    blnOnlyMyMessages = ReadFlag(ini, profile::kOnlyMyMessages, false);
 
     // The window's current place (centred, design size) is the first run's default.
-    sngWindowLeft = ReadGeometry(ini, "WINDOW_LEFT", twipsLeft());
+    sngWindowLeft = ReadGeometry(ini, profile::kWindowLeft, twipsLeft());
     setTwipsGeometry(sngWindowLeft, twipsTop(), twipsWidth(), twipsHeight());
-    sngWindowTop = ReadGeometry(ini, "WINDOW_TOP", twipsTop());
+    sngWindowTop = ReadGeometry(ini, profile::kWindowTop, twipsTop());
     setTwipsGeometry(twipsLeft(), sngWindowTop, twipsWidth(), twipsHeight());
-    sngWindowWidth = ReadGeometry(ini, "WINDOW_WIDTH", twipsWidth());
+    sngWindowWidth = ReadGeometry(ini, profile::kWindowWidth, twipsWidth());
     setTwipsGeometry(twipsLeft(), twipsTop(), sngWindowWidth, twipsHeight());
-    sngWindowHeight = ReadGeometry(ini, "WINDOW_HEIGHT", twipsHeight());
+    sngWindowHeight = ReadGeometry(ini, profile::kWindowHeight, twipsHeight());
     setTwipsGeometry(twipsLeft(), twipsTop(), twipsWidth(), sngWindowHeight);
 
-    if (ReadFlag(ini, "WINDOW_MAXIMIZED", false)) {
+    if (ReadFlag(ini, profile::kWindowMaximized, false)) {
         // Takes effect when the window is shown; the normal geometry above is
         // what un-maximising returns to.
         setWindowState(windowState() | Qt::WindowMaximized);
         intWindowState = 2;
     }
 
-    blnAsciiFont = ReadFlag(ini, "USE_ASCII_FONT", false);
+    blnAsciiFont = ReadFlag(ini, profile::kUseAsciiFont, false);
 
     // Beyond the original settings, in a section of its own: the sound card
     // by name, since numbers shift as USB cards come and go.
-    strAudioDevice = IniReadString(ini, QStringLiteral("AUDIO"), QStringLiteral("DEVICE"), QString()).trimmed();
+    strAudioDevice = IniReadString(ini, profile::kAudio, profile::kDevice, QString()).trimmed();
 
-    m_strCallsign = ReadText(ini, "CALLSIGN", kNoCall);
+    m_strCallsign = ReadText(ini, profile::kCallsign, kNoCall);
     if (m_strCallsign != kNoCall)
         return;
     // Not configured yet: take the callsign the Orvane program knows, if any.
@@ -316,13 +315,13 @@ void frmPSK::SaveSettings()
     const QString ini = strIniName();
     lngRxFrequency = std::clamp(lngRxFrequency, kMinSavedFrequency, kMaxSavedFrequency);
     lngTxFrequency = std::clamp(lngTxFrequency, kMinSavedFrequency, kMaxSavedFrequency);
-    IniWriteString(ini, kSetup, QStringLiteral("RX_FREQUENCY"), lngRxFrequency);
-    IniWriteString(ini, kSetup, QStringLiteral("TX_FREQUENCY"), lngTxFrequency);
-    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_LEFT"), GeneralNumberSingle(sngWindowLeft));
-    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_TOP"), GeneralNumberSingle(sngWindowTop));
-    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_WIDTH"), GeneralNumberSingle(sngWindowWidth));
-    IniWriteString(ini, kSetup, QStringLiteral("WINDOW_HEIGHT"), GeneralNumberSingle(sngWindowHeight));
-    IniWriteBool(ini, kSetup, QStringLiteral("WINDOW_MAXIMIZED"), intWindowState == 2);
+    IniWriteString(ini, profile::kSetup, profile::kRxFrequency, lngRxFrequency);
+    IniWriteString(ini, profile::kSetup, profile::kTxFrequency, lngTxFrequency);
+    IniWriteString(ini, profile::kSetup, profile::kWindowLeft, GeneralNumberSingle(sngWindowLeft));
+    IniWriteString(ini, profile::kSetup, profile::kWindowTop, GeneralNumberSingle(sngWindowTop));
+    IniWriteString(ini, profile::kSetup, profile::kWindowWidth, GeneralNumberSingle(sngWindowWidth));
+    IniWriteString(ini, profile::kSetup, profile::kWindowHeight, GeneralNumberSingle(sngWindowHeight));
+    IniWriteBool(ini, profile::kSetup, profile::kWindowMaximized, intWindowState == 2);
 }
 
 // ---- the Orvane program's callsign -------------------------------------------------

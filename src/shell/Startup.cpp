@@ -14,6 +14,7 @@
 #include "gateway/ClientServer.h"
 #include "shell/ContextIDs.h"
 #include "shell/INI.h"
+#include "shell/ProgramIdentity.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramFolders.h"
 #include "ui/PictureBox.h"
@@ -42,9 +43,8 @@ bool frmPSK::ClaimSingleInstance()
     auto lock = std::make_unique<QLockFile>(InstanceLockPath(m_env));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        const QString text = QString::fromLatin1(kProductName) + QStringLiteral(" V")
-                             + QString::number(kVersionMajor) + QLatin1Char('.') + QString::number(kVersionMinor)
-                             + QString::number(kVersionRevision) + QString() + QStringLiteral(" is already running. ");
+        const QString text = QString::fromLatin1(kProductName) + QLatin1Char(' ') + CaptionVersion()
+                             + QStringLiteral(" is already running. ");
         ShowMessage(this, MessageIcon::Information, QString::fromLatin1(kProductName), text);
         m_closed = true;  // no close sequence for a refused start
         return false;
@@ -77,8 +77,7 @@ bool frmPSK::Form_Load()
     }
     // 9.-10. Caption pieces.
     m_strBaseCaption = windowTitle();
-    m_strVersionText = QStringLiteral(" V") + QString::number(kVersionMajor) + QLatin1Char('.')
-                       + QString::number(kVersionMinor) + QString::number(kVersionRevision) + QStringLiteral("   ");
+    m_strVersionText = QLatin1Char(' ') + CaptionVersion() + QStringLiteral("   ");
     // 11. A fresh capture.
     cCapture.Clear();
     // 12.-13. Program folder and profile path. The profile's folder may be

@@ -9,15 +9,13 @@
 #include <cstring>
 
 #include "modem/ModemFunctions.h"
+#include "shell/FrequencyRange.h"
 #include "ui/PictureBox.h"
 #include "ui/frmPSK.h"
 
 namespace {
 
-constexpr int kWaterfallWidth = 512;                // one pixel = one fixed frequency step
-constexpr double kHzPerWaterfallPixel = 5.859375;  // 512 pixels span 0..3000 Hz
 constexpr double kSpectrumValuesPerPixel = 1.5;
-constexpr int32_t kHighestRxHz = 3000;
 constexpr int kSpectrumSize = 1024;
 constexpr int kVectorValues = 16;
 constexpr double kVectorFullScale = 1000.0;
@@ -105,7 +103,7 @@ void frmPSK::PskDataReady(int32_t lngSigQuality, int32_t lngRxFreq)
     // First, so the watchdog sees the notification even if drawing fails.
     lngLastDataTick = lngTick;
 
-    const int32_t rxHz = std::min(lngRxFreq, kHighestRxHz);
+    const int32_t rxHz = std::min(lngRxFreq, kHighestTuningHz);
 
     std::array<int32_t, kSpectrumSize> spectrum{};
     labLoud->setVisible(fnGetFFTData(spectrum.data(), 0, kSpectrumSize - 1) != 0);

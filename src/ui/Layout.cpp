@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "shell/ContextIDs.h"
+#include "shell/FrequencyRange.h"
 #include "ui/FitCaption.h"
 #include "ui/PictureBox.h"
 #include "ui/UpDownScrollBar.h"
@@ -44,10 +45,10 @@ QLabel* MakeLamp(QWidget* parent, QRect geometry, QColor colour)
 
 UpDownScrollBar* MakeFrequencyBar(QWidget* parent, QRect geometry)
 {
-    // Top value 3000, bottom 0: the up arrow raises the frequency.
+    // Top value the highest frequency, bottom the lowest: the up arrow raises it.
     auto* bar = new UpDownScrollBar(parent);
     bar->setGeometry(geometry);
-    bar->setUpRange(0, 3000);
+    bar->setUpRange(kLowestTuningHz, kHighestTuningHz);
     bar->setSingleStep(1);
     bar->setPageStep(10);
     bar->setUpValue(0);

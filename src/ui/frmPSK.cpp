@@ -13,6 +13,7 @@
 #include "gateway/PathTrim.h"
 #include "gateway/TncServer.h"
 #include "shell/MessageBox.h"
+#include "shell/ProgramIdentity.h"
 #include "ui/PictureBox.h"
 #include "ui/clsMacro.h"
 #include "ui/frmSetup.h"

@@ -291,9 +291,6 @@ protected:
 
 private:
     // Frame rules as seen by this station (gateway/FrameGlue.cpp).
-    bool IsMessage(const QString& line) const;
-    bool IsFromThisStation(const QString& line) const;
-    bool IsForThisStation(const QString& line) const;
     // Appends text to strTxQueue, or refuses it whole (false) when the airtime
     // waiting would pass TX_QUEUE_SECONDS or it cannot fit one transmission.
     bool AddToTxQueue(const QString& text);
@@ -364,8 +361,3 @@ void SelectAllText(QLineEdit& box);
 // transmitting: characters of the 8-bit set, Backspace and carriage return.
 bool IsTransmitKey(int code);
 
-// Program identity.
-inline constexpr int kVersionMajor = 1;
-inline constexpr int kVersionMinor = 0;
-inline constexpr int kVersionRevision = 8;
-inline const char* const kProductName = "Sonvale";
