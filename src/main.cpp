@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "audio/SoundDevices.h"
-#include "modem/ModemOptions.h"
+#include "modem/LiveModem.h"
 #include "modem/ModemFunctions.h"
 #include "shell/AppEnvironment.h"
 #include "shell/ProgramFolders.h"

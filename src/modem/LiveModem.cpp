@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "modem/EngineModem.h"
-#include "modem/ModemOptions.h"
+#include "modem/LiveModem.h"
 
 void InstallLiveModem(const ModemOptions& options)
 {

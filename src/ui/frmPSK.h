@@ -1,9 +1,10 @@
 // The main window. It owns the program's running state: the station settings,
-// the transmit queue, the tick counter and its stamps, the client server and
+// the transmit queue, the tick counter and its stamps, the client servers and
 // every control. It is glue: pure rules live in free functions beside the
 // subsystem they belong to, and frmPSK's member functions are spread over the
-// subsystem folders (shell/, gateway/, modem/, ui/) so each file is about one
-// thing.
+// subsystem folders (shell/, gateway/, modem/, ui/, capture/) in files named
+// frmPSK_*.cpp, so each file is about one thing; the sections below name the
+// file that defines what they declare.
 #pragma once
 
 #include <QColor>
@@ -43,10 +44,16 @@ class clsMacro;
 class frmPSK : public QMainWindow, public ISubclass {
     Q_OBJECT
 public:
+    // ---- the window itself, the client line hook (ui/frmPSK.cpp) -------------
     explicit frmPSK(AppEnvironment env, QWidget* parent = nullptr);
     ~frmPSK() override;
+    Hwnd hWnd() const { return reinterpret_cast<Hwnd>(this); }
+    // The one entry for a line from any client (line, KISS or AGWPE): a line
+    // without packet shape goes no further; otherwise its path is trimmed and
+    // it is sent.
+    void TrimAndSend(const QString& line);
 
-    // ---- start-up and close (shell/Startup.cpp) -----------------------------
+    // ---- start-up and close, help (shell/frmPSK_Startup.cpp) -----------------
     // The single-instance check: false (after telling the user) when another
     // instance of this program file runs. Form_Load makes it when the caller
     // has not; the program makes it before it opens anything.
@@ -56,7 +63,6 @@ public:
     bool Form_Load();
     // The close sequence; runs once whichever way the window is closed.
     void Form_Unload();
-    Hwnd hWnd() const { return reinterpret_cast<Hwnd>(this); }
     void ShowModeCaption();
     float NearestFontSize(float requested, const QString& face) const;
     void InstallAsciiFont();
@@ -69,11 +75,12 @@ public:
     bool isClosed() const { return m_closed; }
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();
-    // The setup dialog, modal over this window (ui/SetupMenu.cpp).
+
+    // ---- the setup dialog, modal over this window (ui/frmPSK_Setup.cpp) ------
     void mnuSetup_Click();
     frmSetup* setupDialog() const;  // the open dialog, or nullptr
 
-    // ---- station settings (shell/Settings.cpp) -------------------------------
+    // ---- station settings (shell/frmPSK_Settings.cpp) ------------------------
     QString strCallsign() const { return m_strCallsign; }
     void setStrCallsign(const QString& value);
     QString strPreamble() const { return m_strPreamble; }
@@ -125,77 +132,46 @@ public:
     double datLastCwId = 0;
     bool blnResized = false;
 
-    // ---- frame gateway (gateway/*.cpp) -----------------------------------------
-    // The one entry for a line from any client (line, KISS or AGWPE): a line
-    // without packet shape goes no further; otherwise its path is trimmed and
-    // it is sent.
-    void TrimAndSend(const QString& line);
+    // ---- a client's line to the air (gateway/frmPSK_Outbound.cpp) ------------
     void SendLine(QString strL);
+
+    // ---- what is heard, to every client (gateway/frmPSK_Inbound.cpp) ---------
     void PskCharReady(int32_t lngAsc);
     void SendToAllClients(const QString& text);
-    void mnuOnlyMyMessages_Click();
     void mnuClear_Click();
     ClientServer& server() { return *m_server; }
-    // The network TNC ports beside the line port (gateway/TncGlue.cpp).
+    QString strRxLine;
+
+    // ---- the Only My Messages switch (gateway/frmPSK_OnlyMyMessages.cpp) -----
+    void mnuOnlyMyMessages_Click();
+
+    // ---- the network TNC ports beside the line port (gateway/frmPSK_TncPorts.cpp)
     void StartTncServers();
     void StopTncServers();
     int FramesWaiting() const;
     TncServer& kissServer() { return *m_kissServer; }
     TncServer& agwServer() { return *m_agwServer; }
-    QString strTxQueue;
-    QString strRxLine;
 
-    // ---- modem control (modem/*.cpp) -------------------------------------------
+    // ---- the sound card (modem/frmPSK_SoundCard.cpp) -------------------------
     void LoadSoundCardErrors();
     bool StartSoundCard(bool blnFirstStart);
     void fCoreMess_ImUnloading();
-    void PskStatusChange(int32_t lngProgramStatus);
-    void PskImdReady(int32_t lngChannel, int32_t lngImd);
-    void Timer1_Timer();
-    void ResetScan();
-    int32_t NextScanOffset();
-    void FlushTxQueue();
-    void StartTxMode();
-    void EndTxMode();
-    void SendCwId();
-    // Transmit limits (modem/TxLimits.cpp).
-    void LoadLimits();
-    void TxWatchdog();
-    // Airtime this transmission has used and will use, in bits: all of it
-    // for what the modem holds and the end, or a new one's preamble and end.
-    int64_t TransmissionBitsCommitted() const;
-    // Says on standard error what is dropped (strTxQueue too when queueToo,
-    // and the text the modem has not sent), if anything.
-    void ReportDroppedText(const QString& why, bool queueToo);
-    void cmdTx_Click();
-    void cmdRx_Click();
-    void mnuUseDCD_Click();
-    // Tuning, AFC and squelch.
-    void ApplyRxFrequency();
-    void SaveSquelchLevel(int32_t level);
-    void SaveScan(bool flag);
-    void vscrRx_Change();
-    void vscrTx_Change();
-    void chkLockTx_Click();
-    void chkScan_Click();
-    void picWFall_MouseDown(int x);
-    void picQuality_MouseDown(int y);
+    std::array<QString, 34> strSoundCardErrors;  // indices 10..33 used
+    bool blnSoundCardOpen = false;
+    frmCoreMess* fCoreMess = nullptr;
 
+    // ---- the modem's notifications (modem/frmPSK_Notifications.cpp) ---------
     // ISubclass: the modem's four notifications arrive here.
     int32_t MsgResponse() const override { return 0; }
     void SetMsgResponse(int32_t) override {}
     int32_t WindowProc(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam) override;
+    void PskStatusChange(int32_t lngProgramStatus);
+    void PskImdReady(int32_t lngChannel, int32_t lngImd);
 
-    std::array<QString, 34> strSoundCardErrors;  // indices 10..33 used
-    bool blnSoundCardOpen = false;
-    frmCoreMess* fCoreMess = nullptr;
-    bool blnTransmitting = false;
-    int32_t lngTxQueueSeconds = 600;  // [LIMITS] TX_QUEUE_SECONDS
-    int32_t lngTxMaxSeconds = 900;    // [LIMITS] TX_MAX_SECONDS
-    int32_t lngTxStartTick = 0;       // lngTick when transmit mode was entered
-    bool blnTxEndAsked = false;       // TX_MAX_SECONDS reached and the modem asked to end
-    bool blnLockTx = false;
-    bool blnSettingRx = false;
+    // ---- the one-second tick and the scan (modem/frmPSK_Tick.cpp) -----------
+    void Timer1_Timer();
+    void ResetScan();
+    int32_t NextScanOffset();
     int32_t lngTick = 0;
     int32_t lngLastDataTick = 0;
     int32_t lngLastSignalTick = 0;
@@ -206,7 +182,45 @@ public:
     int16_t intScanIndex = 0;
     QTimer* Timer1 = nullptr;
 
-    // ---- locator capture (capture/CaptureView.cpp) --------------------------------
+    // ---- transmitting (modem/frmPSK_Transmit.cpp) ---------------------------
+    void FlushTxQueue();
+    void StartTxMode();
+    void EndTxMode();
+    void SendCwId();
+    void cmdTx_Click();
+    void cmdRx_Click();
+    void mnuUseDCD_Click();
+    QString strTxQueue;
+    bool blnTransmitting = false;
+
+    // ---- the transmit limits (modem/frmPSK_TxLimits.cpp) --------------------
+    void LoadLimits();
+    void TxWatchdog();
+    // Airtime this transmission has used and will use, in bits: all of it
+    // for what the modem holds and the end, or a new one's preamble and end.
+    int64_t TransmissionBitsCommitted() const;
+    // Says on standard error what is dropped (strTxQueue too when queueToo,
+    // and the text the modem has not sent), if anything.
+    void ReportDroppedText(const QString& why, bool queueToo);
+    int32_t lngTxQueueSeconds = 600;  // [LIMITS] TX_QUEUE_SECONDS
+    int32_t lngTxMaxSeconds = 900;    // [LIMITS] TX_MAX_SECONDS
+    int32_t lngTxStartTick = 0;       // lngTick when transmit mode was entered
+    bool blnTxEndAsked = false;       // TX_MAX_SECONDS reached and the modem asked to end
+
+    // ---- tuning, AFC and squelch (modem/frmPSK_Tuning.cpp) ------------------
+    void ApplyRxFrequency();
+    void SaveSquelchLevel(int32_t level);
+    void SaveScan(bool flag);
+    void vscrRx_Change();
+    void vscrTx_Change();
+    void chkLockTx_Click();
+    void chkScan_Click();
+    void picWFall_MouseDown(int x);
+    void picQuality_MouseDown(int y);
+    bool blnLockTx = false;
+    bool blnSettingRx = false;
+
+    // ---- locator capture (capture/frmPSK_Capture.cpp) -----------------------
     clsCapture cCapture;
     void ShowCaptureView();
     void mnuAutoCaptureLocators_Click();
@@ -214,19 +228,18 @@ public:
     void txtRx_DblClick();
     void cmdToAPRS_Click();
 
-    // ---- displays (ui/Displays.cpp) ---------------------------------------------
+    // ---- displays (ui/frmPSK_Displays.cpp) ----------------------------------
     void PskDataReady(int32_t lngSigQuality, int32_t lngRxFreq);
     void FitWaterfall();
-    void RecordLayout();
 
-    // ---- macros (ui/Macros.cpp) ---------------------------------------------------
+    // ---- macros (ui/frmPSK_Macros.cpp) --------------------------------------
     void InitMacros();
     // Write-only: the tooltip of cmdMacro(intIndex).
     void setStrMacroTooltip(int16_t intIndex, const QString& strT);
     // The macro object of button n, or nullptr before InitMacros.
     const clsMacro* macro(int n) const;
 
-    // ---- controls (ui/Layout.cpp) -------------------------------------------------
+    // ---- controls and their layout (ui/frmPSK_Layout.cpp) -------------------
     QLineEdit* txtCapture = nullptr;
     QPushButton* cmdToAPRS = nullptr;
     QLabel* labCap = nullptr;
@@ -265,49 +278,60 @@ public:
     QAction* mnuClear = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpAbout = nullptr;
-
+    void RecordLayout();
     // The receive window's text colour (the whole window changes colour).
     void SetRxTextColour(const QColor& colour);
 
-    // Window geometry in twips, outer frame included. While a size asked for
-    // waits for the window manager's frame, these give what was asked for.
+    // ---- window geometry (ui/frmPSK_WindowGeometry.cpp) ---------------------
+    // In twips, outer frame included. While a size asked for waits for the
+    // window manager's frame, these give what was asked for.
     float twipsLeft() const;
     float twipsTop() const;
     float twipsWidth() const;
     float twipsHeight() const;
     void setTwipsGeometry(float left, float top, float width, float height);
-
-    // Outer frame thickness used while the real frame is not known (offscreen).
+    // The client area the layout is designed for.
     static constexpr int kDesignClientWidth = 573;
     static constexpr int kDesignClientHeight = 354;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;   // ui/frmPSK.cpp
+    bool eventFilter(QObject* watched, QEvent* event) override;   // ui/frmPSK.cpp
+    void resizeEvent(QResizeEvent* event) override;   // ui/frmPSK_Layout.cpp
+    // ui/frmPSK_WindowGeometry.cpp
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    // Frame rules as seen by this station (gateway/FrameGlue.cpp).
-    // Appends text to strTxQueue, or refuses it whole (false) when the airtime
-    // waiting would pass TX_QUEUE_SECONDS or it cannot fit one transmission.
-    bool AddToTxQueue(const QString& text);
+    // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
     void CheckReceivedLine(const QString& line);
+    // modem/frmPSK_Transmit.cpp
     void InsertBanner(const QString& banner);
     void txtTx_KeyPress(int keyAscii);
     void txtTx_Click();
     void txtTx_Change();
-
-    void CloseSetupDialog();  // ui/SetupMenu.cpp
-    void BuildControls();  // ui/Layout.cpp
-    void BuildMenus();     // ui/Layout.cpp
-    void LayoutClient();   // ui/Layout.cpp: the window resize rule
-    void LayoutFrame();    // ui/Layout.cpp: the bottom frame's resize rule
-    // ui/WindowGeometry.cpp: the frame's thickness (none while unknown), and
-    // the fit of a stored outer size once it is known.
+    // modem/frmPSK_TxLimits.cpp: appends text to strTxQueue, or refuses it
+    // whole (false) when the airtime waiting would pass TX_QUEUE_SECONDS or
+    // it cannot fit one transmission.
+    bool AddToTxQueue(const QString& text);
+    // ui/frmPSK_Setup.cpp
+    void CloseSetupDialog();
+    // ui/frmPSK_Layout.cpp
+    void BuildControls();
+    void BuildMenus();
+    void LayoutClient();   // the window resize rule
+    void LayoutFrame();    // the bottom frame's resize rule
+    // The layout record, taken once at start-up.
+    QList<QWidget*> m_rightAnchored;
+    QList<int16_t> m_rightOffset;
+    int16_t m_txMargin = 0;
+    int16_t m_rxWidthMargin = 0;
+    int16_t m_rxHeightMargin = 0;
+    bool m_layoutRecorded = false;
+    // ui/frmPSK_WindowGeometry.cpp: the frame's thickness (none while
+    // unknown), and the fit of a stored outer size once it is known.
     QMargins FrameMargins() const;
     QRect OuterGeometry() const;  // in pixels: the size asked for while it waits
     void StartFitting();
@@ -317,13 +341,6 @@ private:
     QTimer* m_fitTimer = nullptr;
     int m_fitTicks = 0;
     int m_fitAttempts = 0;
-    // Layout record, taken once at start-up (ui/Layout.cpp).
-    QList<QWidget*> m_rightAnchored;
-    QList<int16_t> m_rightOffset;
-    int16_t m_txMargin = 0;
-    int16_t m_rxWidthMargin = 0;
-    int16_t m_rxHeightMargin = 0;
-    bool m_layoutRecorded = false;
 
     AppEnvironment m_env;
     QString m_strAppPath;
@@ -355,9 +372,10 @@ private:
     std::unique_ptr<QLockFile> m_instanceLock;
 };
 
-// Selects the whole text of a box, so typing replaces it (capture/CaptureView.cpp).
+// Selects the whole text of a box, so typing replaces it (capture/frmPSK_Capture.cpp).
 void SelectAllText(QLineEdit& box);
 // The keys typed in the transmit window that go to the air while
-// transmitting: characters of the 8-bit set, Backspace and carriage return.
+// transmitting: characters of the 8-bit set, Backspace and carriage return
+// (ui/frmPSK.cpp).
 bool IsTransmitKey(int code);
 

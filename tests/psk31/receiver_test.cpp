@@ -207,10 +207,11 @@ TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies) {
             const std::vector<int16_t> audio = addNoise(keyed, snr, seed);
             const std::string open = receive(audio, mode, 1500, 50, 0).text;
             const std::string squelched = receive(audio, mode, 1500, 50, 25).text;
-            for (const std::string& p : packets)
-                if (open.find(p + "\r") != std::string::npos)
-                    EXPECT_NE(squelched.find(p + "\r"), std::string::npos)
-                        << "mode " << static_cast<int>(mode) << " seed " << seed << ":\n" << squelched;
+            for (const std::string& p : packets) {
+                if (open.find(p + "\r") == std::string::npos) continue;
+                EXPECT_NE(squelched.find(p + "\r"), std::string::npos)
+                    << "mode " << static_cast<int>(mode) << " seed " << seed << ":\n" << squelched;
+            }
         }
     }
 }
