@@ -1,4 +1,4 @@
-#include "modem/options.h"
+#include "modem_tool/options.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "modem/yardstick.h"
+#include "modem_tool/yardstick.h"
 
 #include <algorithm>
 #include <cmath>

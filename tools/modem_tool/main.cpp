@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "modem/commands.h"
-#include "modem/options.h"
+#include "modem_tool/commands.h"
+#include "modem_tool/options.h"
 
 namespace {
 

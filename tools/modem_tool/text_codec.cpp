@@ -1,4 +1,4 @@
-#include "modem/text_codec.h"
+#include "modem_tool/text_codec.h"
 
 #include <cstdint>
 #include <optional>

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "modem/bench_packets.h"
-#include "modem/bench_probes.h"
-#include "modem/bench_runs.h"
-#include "modem/bench_text.h"
-#include "modem/cer_crossing.h"
-#include "modem/commands.h"
+#include "modem_tool/bench_packets.h"
+#include "modem_tool/bench_probes.h"
+#include "modem_tool/bench_runs.h"
+#include "modem_tool/bench_text.h"
+#include "modem_tool/cer_crossing.h"
+#include "modem_tool/commands.h"
 #include "simulation/modem_run.h"
-#include "modem/options.h"
+#include "modem_tool/options.h"
 
 namespace modemtool {
 

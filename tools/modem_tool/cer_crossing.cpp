@@ -1,4 +1,4 @@
-#include "modem/cer_crossing.h"
+#include "modem_tool/cer_crossing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "modem/bench_runs.h"
+#include "modem_tool/bench_runs.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,11 +4,11 @@
 #include <limits>
 #include <sstream>
 
-#include "modem/audio_file.h"
-#include "modem/commands.h"
+#include "modem_tool/audio_file.h"
+#include "modem_tool/commands.h"
 #include "simulation/modem_run.h"
-#include "modem/options.h"
-#include "modem/text_codec.h"
+#include "modem_tool/options.h"
+#include "modem_tool/text_codec.h"
 
 namespace modemtool {
 

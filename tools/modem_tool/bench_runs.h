@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "simulation/modem_run.h"
-#include "modem/yardstick.h"
+#include "modem_tool/yardstick.h"
 #include "simulation/channel.h"
 #include "psk31/engine.h"
 

@@ -1,4 +1,4 @@
-#include "modem/bench_probes.h"
+#include "modem_tool/bench_probes.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "modem/audio_file.h"
+#include "modem_tool/audio_file.h"
 
 #include <samplerate.h>
 #include <sndfile.h>

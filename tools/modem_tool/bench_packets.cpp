@@ -1,4 +1,4 @@
-#include "modem/bench_packets.h"
+#include "modem_tool/bench_packets.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "modem/bench_runs.h"
-#include "modem/cer_crossing.h"
+#include "modem_tool/bench_runs.h"
+#include "modem_tool/cer_crossing.h"
 #include "simulation/aprs_traffic.h"
 #include "simulation/edit_distance.h"
 #include "simulation/modem_run.h"
