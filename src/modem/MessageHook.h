@@ -1,7 +1,9 @@
-// How the modem's notifications reach the main window. The modem posts
-// (message, wParam, lParam) from whatever thread it runs on; the hook queues
-// each one as a Qt event on the UI thread and, in the order they were posted,
-// hands it to the ISubclass receiver attached for that window and message.
+// How the modem's notifications reach the main window. The notification
+// pump, on the UI thread, posts (message, wParam, lParam); the hook queues
+// each one as a Qt event and, in the order they were posted, hands it to the
+// ISubclass receiver attached for that window and message. (The audio
+// thread never posts: it only fills the engine's event queue, which the pump
+// drains.)
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,8 @@ void AttachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg);
 // Removes that registration; harmless when there is none.
 void DetachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg);
 
-// Thread-safe: may be called from the audio thread. Does not block for long
-// and does not call into the receiver directly. Messages for which nothing is
-// attached when they are delivered are dropped.
+// Called on the UI thread (by the notification pump, and by tests). Does not
+// call into the receiver directly: the message is delivered from the event
+// loop. Messages for which nothing is attached when they are delivered are
+// dropped.
 void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam);

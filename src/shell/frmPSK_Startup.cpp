@@ -55,48 +55,53 @@ bool frmPSK::ClaimSingleInstance()
 
 bool frmPSK::Form_Load()
 {
-    // 1. Help set-up, with the help file found where the program's files are.
+    // Help first, with the help file found where the program's files are, so
+    // every message box after this can offer it.
     HelpInit(this, QFileInfo(ProgramFilePath(QStringLiteral("sonvale.HLP"))).absolutePath());
 
-    // 2. Single instance. Nothing has touched the profile yet.
+    // One instance per program file, checked before anything touches the
+    // profile or the sound card.
     if (!ClaimSingleInstance())
         return false;
 
-    // 3.-5. Minimum width, waterfall fitted to 512 pixels, marker full height.
+    // The layout's fixed points: the minimum width, the waterfall fitted to
+    // one pixel per frequency step, the frequency marker at full height.
     m_sngMinWidth = twipsWidth();
     FitWaterfall();
     linFreq->setLine(linFreq->x1(), 0, picWFall->interiorHeight());
-    // 6.-7.
+    // The sound card's error texts, and where each control sits relative to
+    // the window's edges (the resize rules need it).
     LoadSoundCardErrors();
     RecordLayout();
-    // 8. Centre on the screen, in twips, unrounded.
+    // Centred on the screen, in twips, unrounded: the stored place, if any,
+    // replaces this when the settings load.
     {
         const float screenW = static_cast<float>(m_env.screenWidthPx * m_env.twipsPerPixelX);
         const float screenH = static_cast<float>(m_env.screenHeightPx * m_env.twipsPerPixelY);
         setTwipsGeometry((screenW - twipsWidth()) / 2, (screenH - twipsHeight()) / 2, twipsWidth(), twipsHeight());
     }
-    // 9.-10. Caption pieces.
+    // The caption's fixed pieces (the mode is added as it changes).
     m_strBaseCaption = windowTitle();
     m_strVersionText = QLatin1Char(' ') + CaptionVersion() + QStringLiteral("   ");
-    // 11. A fresh capture.
+    // Capture starts empty.
     cCapture.Clear();
-    // 12.-13. Program folder and profile path. The profile's folder may be
-    // the per-user one, made here on a first run.
+    // Where the program's files and the profile are. The profile's folder may
+    // be the per-user one, made here on a first run.
     m_strAppPath = m_env.programFolder + QLatin1Char('/');
     const QString profileFolder = m_env.profileFolder.isEmpty() ? m_env.programFolder : m_env.profileFolder;
     QDir().mkpath(profileFolder);
     m_strIniName = profileFolder + QLatin1Char('/') + m_env.exeBaseName + QStringLiteral(".INI");
-    // 14.-15. Settings.
+    // A new profile gets its sections and defaults; then every setting loads.
     SeedNewProfile();
     LoadSettings();
-    // 16. The macro objects read their files beside the program.
+    // The macro buttons read their files where the program's files are.
     InitMacros();
-    // 17. Capture view, as the profile has it.
+    // The capture controls shown or hidden, as the profile has it.
     ShowCaptureView();
-    // 18.-19. Menu check marks.
+    // The menu's check marks follow the loaded switches.
     mnuUseDCD->setChecked(blnUseDcd);
     mnuOnlyMyMessages->setChecked(blnOnlyMyMessages);
-    // 20. Optional ASCII screen font.
+    // The optional ASCII screen font for both text windows.
     if (blnAsciiFont) {
         InstallAsciiFont();
         for (QPlainTextEdit* box : {txtRx, txtTx}) {
@@ -107,25 +112,28 @@ bool frmPSK::Form_Load()
             box->setFont(font);
         }
     }
-    // 21.
+    // The caption names the mode.
     ShowModeCaption();
-    // 22. The modem's notifications reach WindowProc from here on.
+    // The modem's notifications reach WindowProc from here on.
     for (uint32_t message : kNotifications)
         AttachMessage(this, hWnd(), message);
-    // 23. First sound-card start. Unlike the old behaviour, a failure does not
-    //     end start-up: the watchdog keeps retrying the card, and the client
-    //     server and controls must work meanwhile.
+    // The first sound-card start. On purpose, a failure does not end
+    // start-up: a gateway whose card is missing or busy still serves its
+    // clients (they get what is heard once the card is back, and their
+    // packets wait), and the tick's watchdog retries the card every few
+    // seconds. Do not return here on a failed start.
     StartSoundCard(true);
-    // 24. Frequency scroll bars; their change handlers tune the modem.
+    // The frequency bars; their change handlers tune the modem.
     vscrRx->setUpValue(static_cast<int16_t>(lngRxFrequency));
     vscrTx->setUpValue(static_cast<int16_t>(lngTxFrequency));
-    // 25. Squelch marker.
+    // The squelch marker at the loaded level.
     {
         const int h = picQuality->interiorHeight();
         const int top = static_cast<int>(std::lrint(h - h * static_cast<double>(lngSquelchLevel) / 100.0));
         labSquelch->move(picQuality->borderWidth(), picQuality->borderWidth() + top);
     }
-    // 26.-27. The KISS and AGWPE ports listen where the line port does.
+    // The client ports, then the tick. The KISS and AGWPE ports listen where
+    // the line port does.
     m_server->StartServer();
     LoadLimits();  // its section goes after the server's in a new profile
     StartTncServers();

@@ -205,29 +205,30 @@ void frmSetup::BuildControls()
 
 void frmSetup::Form_Load()
 {
-    // 1. Centred on the screen.
+    // Centred on the screen.
     move((m_screen.width() - width()) / 2, (m_screen.height() - height()) / 2);
-    // 2. The texts, shown whole even when longer than a box takes by typing.
+    // The texts, shown whole even when longer than a box takes by typing.
     txtCallsign->setWholeText(m_properties.strCallsign());
     txtPreamble->setWholeText(m_properties.strPreamble());
     txtCwId->setWholeText(m_properties.strCwidText());
     txtCwidInterval->setWholeText(QString::number(m_properties.lngCwIdMins()));
-    // 3.
+    // The frame check switches.
     chkAddCrc->setChecked(m_properties.blnAddCrc());
     chkCheckCrc->setChecked(m_properties.blnCheckCrc());
-    // 4. A stored value no button stands for selects the nearest one; nothing
-    //    is written unless the user presses OK.
+    // The option groups. A stored value no button stands for selects the
+    // nearest one; nothing is written unless the user presses OK.
     optCom[static_cast<std::size_t>(std::clamp<int>(m_properties.intPttCom(), 1, 8))]->setChecked(true);
     optMode[static_cast<std::size_t>(std::clamp<int>(m_properties.intPttMode(), 0, 3))]->setChecked(true);
     optPsk[static_cast<std::size_t>(std::clamp<int>(m_properties.intPskMode(), 0, 2))]->setChecked(true);
-    // 5.
+    // The scan range's bar, whose steps depend on the scan step size.
     SetupRangeScroll();
-    // 6. setValue shows the value in the read-out only when it changes.
+    // The scan delays (setValue shows the value in the read-out only when it
+    // changes, so the read-outs are set here).
     vscrDelay1->setUpValue(std::clamp<int>(m_properties.intScanDelay1(), kLowestDelay, kHighestDelay));
     labDelay1->setText(QString::number(vscrDelay1->upValue()));
     vscrDelay2->setUpValue(std::clamp<int>(m_properties.intScanDelay2(), kLowestDelay, kHighestDelay));
     labDelay2->setText(QString::number(vscrDelay2->upValue()));
-    // 7.
+    // The squelch speed.
     optSquelch[static_cast<std::size_t>(std::clamp<int32_t>(m_properties.lngSquelchSpeed(), 0, 1))]->setChecked(true);
 }
 
