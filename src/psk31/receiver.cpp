@@ -13,6 +13,7 @@ constexpr int kQuietSymbols = 24;
 constexpr float kQualityZeroDb = -0.5f;
 constexpr float kQualitySpanDb = 26.0f;
 constexpr float kQpskQualityDb = 1.5f;
+
 }  // namespace
 
 void Receiver::SquelchGate::onCharacter(int code) {
@@ -100,6 +101,8 @@ CarrierAcquisition::LockFacts Receiver::lockFacts() const {
     return {qualitySlow_, decoder_.coherence(), decoder_.residualHz()};
 }
 
+// The mixer goes where the acquisition says; a jump further than the phase
+// reference can follow is told to the decoder.
 void Receiver::apply(Move move) {
     if (move == Move::None) return;
     downconverter_.setFrequency(setFrequency_ + acquisition_.offset());

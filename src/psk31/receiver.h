@@ -31,6 +31,9 @@ namespace psk31 {
 class Receiver {
 public:
     Receiver();
+    // Its parts call back into it (the squelch, the code fit).
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
     void reset();
 
     void setMode(Mode mode);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "psk31/carrier_acquisition.h"
+#include "psk31/carrier_search.h"
 
 namespace psk31::testing {
 namespace {
@@ -20,7 +22,7 @@ using Move = CarrierAcquisition::Move;
 using Facts = CarrierAcquisition::LockFacts;
 
 constexpr int kSamplesPerSymbol = 16;   // 500 Hz baseband, 31.25 symbols a second
-constexpr double kQuarterHz = kSymbolRate / 4;          // 7.8 Hz: a quarter turn a symbol
+constexpr double kQuarterHz = kSymbolRate / 4;   // 7.8 Hz: a quarter turn a symbol
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 const Facts kNothingHeld{0.0f, 0.1f, 0.0f};
@@ -69,6 +71,8 @@ public:
     Facts facts = kNothingHeld;
     std::vector<Moved> moves;            // the jumps, not the loop's following
     std::vector<cf> replayed;            // what the latest replay decoded again
+    // Sees each baseband sample and the mixer's offset it was taken at.
+    std::function<void(cf, double)> tap;
 
 private:
     void step() {
@@ -83,6 +87,7 @@ private:
             bb += std::polar(1.0f, static_cast<float>(phases_[i]));
         }
         ++samples_;
+        if (tap) tap(bb, acquisition_.offset());
         const Move move = acquisition_.process(bb, facts);
         note(move);
         if (move == Move::JumpAndReplay) {
@@ -148,13 +153,59 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{"BpskAbove", Mode::Bpsk, 50, {30}, kNothingHeld, 4, 30},
         JumpCase{"BpskBelow", Mode::Bpsk, 50, {-42}, kNothingHeld, 4, -42},
         JumpCase{"QpskBySlowSearch", Mode::QpskUsb, 50, {25}, kNothingHeld, 10, 25},
-        // A line sliding 10 Hz a second never shows twice in one place.
+        // A line sliding 10 Hz a second neither stands out nor stays put.
         JumpCase{"LineThatWillNotStayPut", Mode::Bpsk, 50, {-40, 10}, kNothingHeld, 8, kNone},
         JumpCase{"HeldSignalIsNotLeft", Mode::Bpsk, 50, {30}, kHeld, 8, kNone},
         JumpCase{"CloseLineLeftToTheLoop", Mode::Bpsk, 50, {1.5}, kNothingHeld, 8, kNone},
         JumpCase{"OutsideTheLimit", Mode::Bpsk, 20, {35}, kNothingHeld, 8, kNone},
         JumpCase{"AfcOff", Mode::Bpsk, 0, {30}, kNothingHeld, 8, kNone}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A line is jumped to only once the search has shown it in the same place,
+// standing out, several times in a row: twice for the quick search, three
+// times for the slow one. A search like the one inside, fed the same
+// baseband, counts the showings.
+struct AgreementCase {
+    const char* name;
+    Mode mode;
+    double carrierHz;
+    int searchSize;    // the search that finds it: its length,
+    int order;         // power,
+    float prominence;  // and how far a line must stand out for it
+    int showingsNeeded;
+};
+
+class Agreement : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes) {
+    const AgreementCase c = GetParam();
+    Drive drive(c.mode, 50, fitGaining(-100));
+    drive.carriers = {{c.carrierHz}};
+    CarrierSearch search(c.searchSize);
+    search.setOrder(c.order);
+    search.setLimit(50);
+    std::vector<int> showings;   // in a row, as of each sample
+    drive.tap = [&](cf bb, double tuning) {
+        const int before = showings.empty() ? 0 : showings.back();
+        if (!search.process(bb, tuning)) {
+            showings.push_back(before);
+            return;
+        }
+        const bool shows = search.prominence() >= c.prominence && std::abs(search.offset() - c.carrierHz) < 1;
+        showings.push_back(shows ? before + 1 : 0);
+    };
+    drive.run(10);
+    const auto jump = std::find_if(drive.moves.begin(), drive.moves.end(),
+                                   [](const Moved& m) { return m.move == Move::JumpAndReplay; });
+    ASSERT_NE(jump, drive.moves.end());
+    const int atJump = showings[static_cast<std::size_t>(std::lround(jump->atS * kBasebandRate)) - 1];
+    EXPECT_GE(atJump, c.showingsNeeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, Agreement,
+                         ::testing::Values(AgreementCase{"QuickBpsk", Mode::Bpsk, 30, 512, 2, 10.0f, 2},
+                                           AgreementCase{"SlowQpsk", Mode::QpskUsb, 25, 2048, 4, 5.0f, 3}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A few seconds after a jump the quality says whether a signal was found
 // there; if not, the mixer goes back where it was.
