@@ -2,30 +2,27 @@
 // tracked frequency out.
 //
 // Chain: Downconverter (mix to baseband at the tuned frequency plus the AFC
-// offset, 500 Hz) -> SymbolSync (matched filter, timing) -> SymbolDecoder
-// (carrier phase, sequence decoding). Alongside: the AFC (a frequency-locked
-// loop on the symbols, plus CarrierSearch to find a signal anywhere inside the
-// AFC limit), the quality meter, the squelch and the IMD meter.
+// offset, 500 Hz; decimator.h) -> SymbolSync (matched filter, timing;
+// symbol_sync.h) -> SymbolDecoder (carrier phase, sequence decoding;
+// symbol_decoder.h). This file also holds the quality figures, the squelch,
+// the phase vectors and the release of a signal's last characters when it
+// stops; the IMD meter is in imd_meter.h.
 //
-// A quick search (1 s) catches a signal's preamble or idle: BPSK31 squared,
-// QPSK31 by the two tones of its reversals. A slow one (4 s) finds weaker
-// signals: squared for BPSK31, and for QPSK31 the fourth power, which shows
-// its data too but suffers more from noise and folds strong neighbours into
-// range. Every jump is checked and undone when no signal follows. QPSK31's
-// phase reference pulls in only from a hertz or so, so a third search
-// (NearCarrierSearch) measures what is left after a jump, or when a signal
-// starts a few hertz off, and nudges the mixer onto it.
+// Where the mixer sits and when it moves (the AFC loop, the carrier
+// searches, jump verification and undo, the replay of the last seconds after
+// a jump, the alias rules) is CarrierAcquisition's business
+// (carrier_acquisition.h): the receiver tells it what it knows of the signal
+// and applies the moves it answers with.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "psk31/carrier_search.h"
+#include "psk31/carrier_acquisition.h"
 #include "psk31/decimator.h"
 #include "psk31/engine.h"
 #include "psk31/imd_meter.h"
-#include "psk31/near_carrier_search.h"
 #include "psk31/symbol_decoder.h"
 #include "psk31/symbol_sync.h"
 
@@ -34,6 +31,9 @@ namespace psk31 {
 class Receiver {
 public:
     Receiver();
+    // Its parts call back into it (the squelch, the code fit).
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
     void reset();
 
     void setMode(Mode mode);
@@ -65,60 +65,18 @@ private:
     };
     void onSymbol(cf y, CharacterSink& sink);
     int releasedQuality() const;
-    void retune(double offset);
-    struct SearchTrack {
-        SearchTrack(int size, float prominenceNeeded, int agreeing)
-            : search(size), prominence(prominenceNeeded), agreeingNeeded(agreeing) {}
-        CarrierSearch search;
-        float prominence;     // line over its neighbourhood to be taken seriously
-        int agreeingNeeded;   // successive estimates in the same place
-        int agreeing = 0;
-        double lastLine = 1e9;
-    };
-    void considerJump(SearchTrack& track);
-    void considerAliasLine(const SearchTrack& track, double line);
-    bool codeFitsBetter(int quarterTurns);
-    void jumpAndReplay(double line);
-    void jumpTo(double offset);
-    void verifyJump();
-    bool locked() const;
+    CarrierAcquisition::LockFacts lockFacts() const;
+    void apply(CarrierAcquisition::Move move);
     void replay(CharacterSink& sink);
-    void trackFrequency();
-    void considerNudge();
-    void checkQuarterTurnAlias(cf turn);
 
     Downconverter downconverter_;
     SymbolSync sync_;
     SymbolDecoder decoder_;
-    SearchTrack quick_{512, 10.0f, 2};   // 1 s, quick on a preamble or idle
-    // 4 s, for weak signals: squared for BPSK31; for QPSK31 the fourth power,
-    // which shows its data too and needs the time.
-    SearchTrack slow_{2048, 5.0f, 3};
-    NearCarrierSearch near_;   // QPSK31 only
-    double lastNear_ = 1e9;    // where near_ last saw the carrier, or 1e9
-    cf meanTurn_{0, 0};        // QPSK31: mean symbol-to-symbol turn, unit phasors
-    int aliasSymbols_ = 0;
-    int aliasCooldown_ = 0;    // symbols until a line at an alias is checked again
+    CarrierAcquisition acquisition_;
     ImdMeter imd_;
     SquelchGate gate_;
 
     double setFrequency_ = 1000.0;
-    double afcLimit_ = 50.0;
-    double afcOffset_ = 0.0;
-    double afcRate_ = 0.0;
-    int verifying_ = 0;       // symbols until a jump is judged
-    int rejecting_ = 0;       // symbols until a rejected line may be tried again
-    double preJumpOffset_ = 0, rejectedLine_ = 0;
-    float preJumpQuality_ = 0;
-    float coherenceSlow_ = 0;
-    // The last seconds of baseband and the AFC offset each was taken at,
-    // decoded again after a jump.
-    static constexpr int kRecent = 3072;   // 6 s at 500 Hz
-    std::array<cf, kRecent> recent_{};
-    std::array<float, kRecent> recentOffset_{};
-    int recentHead_ = 0, recentCount_ = 0;
-    bool replayPending_ = false;
-
     float qualityFast_ = 0, qualitySlow_ = 0;   // the acquisition's measure, 0..1
     float shownFast_ = 0, shownSlow_ = 0;       // quality() before scaling, 0..1
     int squelchLevel_ = 0;
