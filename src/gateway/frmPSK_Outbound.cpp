@@ -1,8 +1,15 @@
-// Client to air: each complete client line, its path already cut away, is
-// filtered, protected and queued, and the queue is offered to the modem at
-// once; a busy channel leaves it for the next tick.
+// Client to air: each complete client line from any port has its path cut
+// away, is filtered, protected and queued, and the queue is offered to the
+// modem at once; a busy channel leaves it for the next tick.
 #include "gateway/FrameRules.h"
+#include "gateway/PathTrim.h"
 #include "ui/frmPSK.h"
+
+void frmPSK::TrimAndSend(const QString& line)
+{
+    if (const auto trimmed = TrimPath(line))
+        SendLine(*trimmed);
+}
 
 void frmPSK::SendLine(QString strL)
 {

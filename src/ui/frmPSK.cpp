@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include "gateway/ClientServer.h"
-#include "gateway/PathTrim.h"
 #include "gateway/TncServer.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramIdentity.h"
@@ -62,12 +61,6 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
 
     // The window sees key presses before its controls (F2 cycles the mode).
     qApp->installEventFilter(this);
-}
-
-void frmPSK::TrimAndSend(const QString& line)
-{
-    if (const auto trimmed = TrimPath(line))
-        SendLine(*trimmed);
 }
 
 frmPSK::~frmPSK()

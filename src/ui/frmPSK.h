@@ -44,14 +44,10 @@ class clsMacro;
 class frmPSK : public QMainWindow, public ISubclass {
     Q_OBJECT
 public:
-    // ---- the window itself, the client line hook (ui/frmPSK.cpp) -------------
+    // ---- the window itself (ui/frmPSK.cpp) -----------------------------------
     explicit frmPSK(AppEnvironment env, QWidget* parent = nullptr);
     ~frmPSK() override;
     Hwnd hWnd() const { return reinterpret_cast<Hwnd>(this); }
-    // The one entry for a line from any client (line, KISS or AGWPE): a line
-    // without packet shape goes no further; otherwise its path is trimmed and
-    // it is sent.
-    void TrimAndSend(const QString& line);
 
     // ---- start-up and close, help (shell/frmPSK_Startup.cpp) -----------------
     // The single-instance check: false (after telling the user) when another
@@ -133,6 +129,10 @@ public:
     bool blnResized = false;
 
     // ---- a client's line to the air (gateway/frmPSK_Outbound.cpp) ------------
+    // The one entry for a line from any client (line, KISS or AGWPE): a line
+    // without packet shape goes no further; otherwise its path is trimmed and
+    // it is sent.
+    void TrimAndSend(const QString& line);
     void SendLine(QString strL);
 
     // ---- what is heard, to every client (gateway/frmPSK_Inbound.cpp) ---------
