@@ -19,7 +19,8 @@ namespace {
 void CheckLine(const QString& line)
 {
     Check(line.size() <= ClientLineBuffer::kMaxLineLength, "a line is bounded");
-    Check(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')), "no line end inside a line");
+    Check(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
+          "no line end inside a line");
     const std::optional<QString> trimmed = TrimPath(line);
     Check(trimmed.has_value() == HasPacketShape(line), "only shaped lines are trimmed");
     if (!trimmed)
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ClientLineBuffer buffer;
     for (std::size_t at = 1; at < size; at += step) {
         const std::size_t n = std::min(step, size - at);
-        for (const QString& line : buffer.Take(QByteArrayView(reinterpret_cast<const char*>(data + at),
-                                                              static_cast<qsizetype>(n))))
+        for (const QString& line :
+             buffer.Take(QByteArrayView(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(n))))
             CheckLine(line);
         Check(buffer.pending() <= ClientLineBuffer::kMaxLineLength, "the unfinished line is bounded");
     }

@@ -2,6 +2,7 @@
 // A hand-edited or damaged profile must never crash the program, a value
 // written must read back, and every number the rule writes must read back as
 // the same number.
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "shell/INI.h"
 
@@ -20,7 +20,8 @@ namespace {
 
 const QString& ProfilePath()
 {
-    static const QString path = QDir::tempPath() + QStringLiteral("/sonvale-fuzz-profile-%1.INI").arg(::getpid());
+    static const QString path
+        = QDir::tempPath() + QStringLiteral("/sonvale-fuzz-profile-%1.INI").arg(::getpid());
     return path;
 }
 
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               && !key.contains(QLatin1Char(';')) && !key.contains(QLatin1Char('\r'))
                               && !key.contains(QLatin1Char('\n')) && !key.contains(QLatin1Char('='));
     if (writableName && ProfileWrite(ProfilePath(), QStringLiteral("SETUP"), key, value))
-        Check(IniReadRaw(ProfilePath(), QStringLiteral("SETUP"), key, QString()) == value, "a written value reads back");
+        Check(IniReadRaw(ProfilePath(), QStringLiteral("SETUP"), key, QString()) == value,
+              "a written value reads back");
     IniDeleteKey(ProfilePath(), QStringLiteral("SETUP"), key);
     QFile::remove(ProfilePath());
     return 0;

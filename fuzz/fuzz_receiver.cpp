@@ -43,18 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     psk31::Event e;
     while (engine.pollEvent(e)) {
         switch (e.kind) {
-        case psk31::Event::Kind::Character:
-            Check(e.code >= 0 && e.code <= 255, "characters are 8-bit");
-            break;
-        case psk31::Event::Kind::DataReady:
-            Check(e.quality >= 0 && e.quality <= 100, "quality is 0..100");
-            Check(e.frequency >= 0 && e.frequency <= 4000, "the frequency is inside the band");
-            break;
-        case psk31::Event::Kind::Status:
-            Check(false, "no transmit status while only receiving");
-            break;
-        case psk31::Event::Kind::Imd:
-            break;
+            case psk31::Event::Kind::Character:
+                Check(e.code >= 0 && e.code <= 255, "characters are 8-bit");
+                break;
+            case psk31::Event::Kind::DataReady:
+                Check(e.quality >= 0 && e.quality <= 100, "quality is 0..100");
+                Check(e.frequency >= 0 && e.frequency <= 4000, "the frequency is inside the band");
+                break;
+            case psk31::Event::Kind::Status:
+                Check(false, "no transmit status while only receiving");
+                break;
+            case psk31::Event::Kind::Imd:
+                break;
         }
     }
     return 0;

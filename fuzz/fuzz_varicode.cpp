@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     psk31::VaricodeDecoder decoder;
-    uint32_t word = 0;   // bits since the last "00"
+    uint32_t word = 0;  // bits since the last "00"
     int length = 0;
     int previous = 0;
     for (std::size_t i = 0; i < size * 8; ++i) {
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c >= 0) {
             // The word is what came before this "00", without its first 0.
             const psk31::VaricodeWord w = psk31::varicodeEncode(static_cast<uint8_t>(c));
-            Check(length >= 1 && static_cast<uint32_t>(w.bits) == ((word >> 1) & ((1u << w.length) - 1)) &&
-                      w.length == length - 1,
+            Check(length >= 1 && static_cast<uint32_t>(w.bits) == ((word >> 1) & ((1u << w.length) - 1))
+                      && w.length == length - 1,
                   "the character's word is the bits just received");
         }
         if (bit == 0 && previous == 0) {

@@ -1,6 +1,8 @@
 // Sonvale: a PSK31 APRS gateway. APRS client programs connect over TCP; what
 // they send goes out over a PSK31 radio channel worked through the sound card,
 // and what is heard comes back to every client.
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -9,8 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "audio/SoundDevices.h"
 #include "modem/LiveModem.h"
@@ -42,8 +42,9 @@ void ChooseHeadlessPlatformIfNeeded()
     if ((display && *display) || (wayland && *wayland))
         return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::fprintf(stderr, "sonvale: no display found; running on Qt's offscreen platform "
-                         "(message boxes are written here)\n");
+    std::fprintf(stderr,
+                 "sonvale: no display found; running on Qt's offscreen platform "
+                 "(message boxes are written here)\n");
 }
 
 AppEnvironment EnvironmentFromSystem(const ProgramFolders& folders)
@@ -81,15 +82,18 @@ int main(int argc, char* argv[])
         "program or an unwritable folder."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption rxFile(QStringLiteral("rx-file"),
+    const QCommandLineOption rxFile(
+        QStringLiteral("rx-file"),
         QStringLiteral("Take the receive audio from this sound file, in real time (any rate or channel "
                        "count; silence after its end) instead of the sound card."),
         QStringLiteral("IN.wav"));
-    const QCommandLineOption txFile(QStringLiteral("tx-file"),
+    const QCommandLineOption txFile(
+        QStringLiteral("tx-file"),
         QStringLiteral("Write the transmit audio to this 8000 Hz mono 16-bit WAV file: the real-time "
                        "timeline of the whole run (silence while receiving)."),
         QStringLiteral("OUT.wav"));
-    const QCommandLineOption listSoundCards(QStringLiteral("list-sound-cards"),
+    const QCommandLineOption listSoundCards(
+        QStringLiteral("list-sound-cards"),
         QStringLiteral("Print every sound device with its number, channels in and out, default rate, "
                        "host API and name, the default marked, and exit. Put a name into the profile "
                        "as [AUDIO] DEVICE, or a number as [SETUP] SOUND_CARD."));
@@ -119,10 +123,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(version);
     parser.process(app);
 
-    const ProgramFolders folders =
-        ChooseProgramFolders(QCoreApplication::applicationDirPath(),
-                             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                             BuiltInstallFolders(), UserProfileFolder());
+    const ProgramFolders folders
+        = ChooseProgramFolders(QCoreApplication::applicationDirPath(),
+                               QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                               BuiltInstallFolders(), UserProfileFolder());
 
     frmPSK window(EnvironmentFromSystem(folders));
 

@@ -38,11 +38,13 @@ int RunDataReadyBench(int updates)
     }
     std::vector<double> sorted = micros;
     std::sort(sorted.begin(), sorted.end());
-    const double mean = std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
-    std::printf("PskDataReady, waterfall %dx%d, %d updates: mean %.1f us, median %.1f us, "
-                "99th percentile %.1f us, worst %.1f us (budget 1000 us)\n",
-                w.picWFall->interiorWidth(), w.picWFall->interiorHeight(), updates, mean,
-                sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back());
+    const double mean
+        = std::accumulate(micros.begin(), micros.end(), 0.0) / static_cast<double>(micros.size());
+    std::printf(
+        "PskDataReady, waterfall %dx%d, %d updates: mean %.1f us, median %.1f us, "
+        "99th percentile %.1f us, worst %.1f us (budget 1000 us)\n",
+        w.picWFall->interiorWidth(), w.picWFall->interiorHeight(), updates, mean, sorted[sorted.size() / 2],
+        sorted[sorted.size() * 99 / 100], sorted.back());
     SetModemBackend(nullptr);
     return 0;
 }

@@ -2,8 +2,8 @@
 // bench_ui --screenshot FILE    save a picture of the main window
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "UiBench.h"
 

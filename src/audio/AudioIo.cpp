@@ -54,8 +54,10 @@ int AudioIo::start(int device, const std::string& deviceName)
         }
         if (!m_card.deviceList().empty()) {
             if (m_card.errorText() != m_lastReport)
-                std::fprintf(stderr, "sonvale: sound card: %s ([AUDIO] DEVICE in the profile); the sound devices are:\n%s",
-                             m_card.errorText().c_str(), m_card.deviceList().c_str());
+                std::fprintf(
+                    stderr,
+                    "sonvale: sound card: %s ([AUDIO] DEVICE in the profile); the sound devices are:\n%s",
+                    m_card.errorText().c_str(), m_card.deviceList().c_str());
             m_lastReport = m_card.errorText();
         }
         if (cardIn && cardOut)
@@ -63,7 +65,8 @@ int AudioIo::start(int device, const std::string& deviceName)
         // The file side is a working audio path on its own.
         std::fprintf(stderr, "sonvale: sound card %s: %s; %s\n",
                      deviceName.empty() ? std::to_string(device).c_str() : ("\"" + deviceName + "\"").c_str(),
-                     m_card.errorText().c_str(), cardIn ? "receiving silence" : "transmit audio goes nowhere");
+                     m_card.errorText().c_str(),
+                     cardIn ? "receiving silence" : "transmit audio goes nowhere");
     }
     m_clock.start(m_path);
     return 0;

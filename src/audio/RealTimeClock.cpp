@@ -34,7 +34,8 @@ void RealTimeClock::run(AudioPath& path)
     std::unique_lock lock(m_mutex);
     for (Clock::time_point next = start; !m_stop;) {
         lock.unlock();
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         const int64_t target = elapsed * kModemRate / 1000000;
         done = std::max(done, target - kModemRate);  // a longer stall is skipped, not replayed
         for (int64_t left = target - done; left > 0;) {

@@ -19,9 +19,9 @@ SrcStatePtr NewState(int quality)
 }  // namespace
 
 InputResampler::InputResampler(double inputRate, std::size_t maxFrames, int quality)
-    : m_ratio(kModemRate / inputRate)
-    , m_maxFrames(maxFrames)
-    , m_outCapacity(static_cast<std::size_t>(std::ceil(maxFrames * m_ratio)) + 256)
+    : m_ratio(kModemRate / inputRate),
+      m_maxFrames(maxFrames),
+      m_outCapacity(static_cast<std::size_t>(std::ceil(maxFrames * m_ratio)) + 256)
 {
     if (inputRate != kModemRate)
         m_state = NewState(quality);
@@ -54,7 +54,8 @@ std::span<const int16_t> InputResampler::process(const float* in, std::size_t fr
         produced += static_cast<std::size_t>(data.output_frames_gen);
         data.data_in += data.input_frames_used;
         data.input_frames -= data.input_frames_used;
-        if ((data.input_frames == 0 && !endOfInput) || data.output_frames_gen == 0 || produced >= m_outCapacity)
+        if ((data.input_frames == 0 && !endOfInput) || data.output_frames_gen == 0
+            || produced >= m_outCapacity)
             break;
     }
     for (std::size_t i = 0; i < produced; ++i)
@@ -98,7 +99,8 @@ void OutputResampler::render(float* out, std::size_t frames)
     }
     std::size_t done = 0;
     while (done < frames) {
-        const long got = src_callback_read(m_state.get(), m_ratio, static_cast<long>(frames - done), out + done);
+        const long got
+            = src_callback_read(m_state.get(), m_ratio, static_cast<long>(frames - done), out + done);
         if (got <= 0) {
             // Cannot happen with a source that always delivers; never leave
             // the card with stale data.

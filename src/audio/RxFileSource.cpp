@@ -1,8 +1,8 @@
 #include "audio/RxFileSource.h"
 
+#include <sndfile.h>
 #include <algorithm>
 #include <chrono>
-#include <sndfile.h>
 #include <stdexcept>
 
 #include "audio/AudioProcessor.h"
@@ -65,7 +65,8 @@ void RxFileSource::read(int16_t* out, std::size_t count)
 bool RxFileSource::fillAhead()
 {
     // Worst case output of one chunk (a file below 8000 Hz is stretched).
-    const std::size_t chunkOut = static_cast<std::size_t>(kChunkFrames * std::max(1.0, kModemRate / m_fileRate)) + 256;
+    const std::size_t chunkOut
+        = static_cast<std::size_t>(kChunkFrames * std::max(1.0, kModemRate / m_fileRate)) + 256;
     while (!m_ended && m_ring.space() >= chunkOut) {
         const sf_count_t frames = sf_readf_float(m_file.get(), m_interleaved.data(), kChunkFrames);
         for (sf_count_t f = 0; f < frames; ++f) {

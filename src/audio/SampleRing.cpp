@@ -4,8 +4,8 @@
 #include <bit>
 
 SampleRing::SampleRing(std::size_t capacity)
-    : m_buffer(std::make_unique<int16_t[]>(std::bit_ceil(std::max<std::size_t>(capacity, 2))))
-    , m_mask(std::bit_ceil(std::max<std::size_t>(capacity, 2)) - 1)
+    : m_buffer(std::make_unique<int16_t[]>(std::bit_ceil(std::max<std::size_t>(capacity, 2)))),
+      m_mask(std::bit_ceil(std::max<std::size_t>(capacity, 2)) - 1)
 {
 }
 

@@ -1,9 +1,9 @@
 #include "audio/SoundCard.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <portaudio.h>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "audio/Resampler.h"
@@ -194,13 +194,15 @@ int SoundCard::open(int device, const std::string& deviceName, bool input, bool 
         return fail(soundcard::kNoDevice, "no default sound device");
     const PaDeviceInfo* inInfo = input ? Pa_GetDeviceInfo(inDevice) : nullptr;
     const PaDeviceInfo* outInfo = output ? Pa_GetDeviceInfo(outDevice) : nullptr;
-    if ((input && (!inInfo || inInfo->maxInputChannels < 1)) || (output && (!outInfo || outInfo->maxOutputChannels < 1)))
+    if ((input && (!inInfo || inInfo->maxInputChannels < 1))
+        || (output && (!outInfo || outInfo->maxOutputChannels < 1)))
         return fail(soundcard::kFormat, "the device cannot record and play");
 
     PaError lastRefusal = paInvalidSampleRate;
     for (double rate : kRates) {
         for (int channels = 1; channels <= 2; ++channels) {
-            if ((input && inInfo->maxInputChannels < channels) || (output && outInfo->maxOutputChannels < channels))
+            if ((input && inInfo->maxInputChannels < channels)
+                || (output && outInfo->maxOutputChannels < channels))
                 continue;
             PaStreamParameters in{}, out{};
             in.device = inDevice;
@@ -217,9 +219,10 @@ int SoundCard::open(int device, const std::string& deviceName, bool input, bool 
             PaError error = Pa_IsFormatSupported(inParams, outParams, rate);
             if (error == paFormatIsSupported) {
                 const auto frames = static_cast<std::size_t>(rate * kBlockSeconds);
-                auto stream = std::make_unique<Stream>(path, input ? channels : 0, output ? channels : 0, rate, frames);
-                error = Pa_OpenStream(&stream->pa, inParams, outParams, rate, frames, paNoFlag, &Stream::Callback,
-                                      stream.get());
+                auto stream = std::make_unique<Stream>(path, input ? channels : 0, output ? channels : 0,
+                                                       rate, frames);
+                error = Pa_OpenStream(&stream->pa, inParams, outParams, rate, frames, paNoFlag,
+                                      &Stream::Callback, stream.get());
                 if (error == paNoError) {
                     error = Pa_StartStream(stream->pa);
                     if (error == paNoError) {

@@ -7,8 +7,8 @@
 // from the modem's 8000 Hz mono.
 #pragma once
 
-#include <memory>
 #include <portaudio.h>
+#include <memory>
 #include <string>
 
 #include "audio/AudioPath.h"

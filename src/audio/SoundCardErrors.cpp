@@ -7,39 +7,39 @@ namespace soundcard {
 int ErrorCode(PaError error, long hostError)
 {
     switch (error) {
-    case paNoError:
-        return 0;
-    case paInsufficientMemory:
-        return kMemory;
-    case paInvalidSampleRate:
-    case paInvalidChannelCount:
-    case paSampleFormatNotSupported:
-    case paBadIODeviceCombination:
-        return kFormat;
-    case paInvalidDevice:
-        return kNoDevice;
-    case paDeviceUnavailable:
-        return kBusy;
-    case paNotInitialized:
-    case paHostApiNotFound:
-    case paInvalidHostApi:
-        return kNoDriver;
-    case paUnanticipatedHostError:
-        switch (-hostError) {
-        case ENOMEM:
+        case paNoError:
+            return 0;
+        case paInsufficientMemory:
             return kMemory;
-        case EBUSY:
-            return kBusy;
-        case ENOENT:
-        case ENODEV:
-        case ENXIO:
-        case ECONNREFUSED:
+        case paInvalidSampleRate:
+        case paInvalidChannelCount:
+        case paSampleFormatNotSupported:
+        case paBadIODeviceCombination:
+            return kFormat;
+        case paInvalidDevice:
             return kNoDevice;
+        case paDeviceUnavailable:
+            return kBusy;
+        case paNotInitialized:
+        case paHostApiNotFound:
+        case paInvalidHostApi:
+            return kNoDriver;
+        case paUnanticipatedHostError:
+            switch (-hostError) {
+                case ENOMEM:
+                    return kMemory;
+                case EBUSY:
+                    return kBusy;
+                case ENOENT:
+                case ENODEV:
+                case ENXIO:
+                case ECONNREFUSED:
+                    return kNoDevice;
+                default:
+                    return kUnknown;
+            }
         default:
             return kUnknown;
-        }
-    default:
-        return kUnknown;
     }
 }
 

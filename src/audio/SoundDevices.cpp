@@ -1,9 +1,9 @@
 #include "audio/SoundDevices.h"
 
+#include <portaudio.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <portaudio.h>
 #include <regex>
 
 #include "audio/SoundCard.h"
@@ -83,7 +83,8 @@ std::string SoundDeviceTable(const std::vector<SoundDevice>& devices)
         apiWidth = std::max(apiWidth, d.hostApi.size());
     std::string table = "  No.   In  Out  Rate Hz  " + Padded("Host API", apiWidth) + "  Name\n";
     for (const SoundDevice& d : devices) {
-        std::string line = RightAligned(std::to_string(d.number), 5) + RightAligned(std::to_string(d.inputChannels), 5)
+        std::string line = RightAligned(std::to_string(d.number), 5)
+                           + RightAligned(std::to_string(d.inputChannels), 5)
                            + RightAligned(std::to_string(d.outputChannels), 5)
                            + RightAligned(std::to_string(static_cast<long>(d.defaultRate + 0.5)), 9) + "  "
                            + Padded(d.hostApi, apiWidth) + "  " + d.name;
@@ -112,7 +113,8 @@ int PrintSoundDevices()
         return 0;
     }
     std::printf("%s", SoundDeviceTable(devices).c_str());
-    std::printf("\nTo use a card, put its name into the profile as [AUDIO] DEVICE=name (it wins over the\n"
-                "number), or its number as [SETUP] SOUND_CARD=number (-1: the default card).\n");
+    std::printf(
+        "\nTo use a card, put its name into the profile as [AUDIO] DEVICE=name (it wins over the\n"
+        "number), or its number as [SETUP] SOUND_CARD=number (-1: the default card).\n");
     return 0;
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 struct SoundDevice {
-    int number = 0;            // PortAudio's device index, what SOUND_CARD holds
-    std::string name;          // as PortAudio gives it (UTF-8)
-    std::string hostApi;       // e.g. "ALSA", "JACK Audio Connection Kit"
+    int number = 0;       // PortAudio's device index, what SOUND_CARD holds
+    std::string name;     // as PortAudio gives it (UTF-8)
+    std::string hostApi;  // e.g. "ALSA", "JACK Audio Connection Kit"
     int inputChannels = 0;
     int outputChannels = 0;
     double defaultRate = 0;

@@ -15,7 +15,9 @@ constexpr qsizetype kMaxWord = 10;
 
 }  // namespace
 
-clsCapture::clsCapture(std::function<double()> now, QObject* parent) : QObject(parent), m_now(std::move(now)) {}
+clsCapture::clsCapture(std::function<double()> now, QObject* parent) : QObject(parent), m_now(std::move(now))
+{
+}
 
 void clsCapture::Clear()
 {
@@ -54,25 +56,25 @@ void clsCapture::EvaluateWord()
         return;
     }
     switch (m_intState) {
-    case 1:
-        if (IsCallsign(m_strWord)) {
-            m_strCapturedCall = LongestCallPart(m_strWord);
-            m_dteCaptured = m_now();
-            m_intState = 2;
-        } else {
-            m_intState = 0;
-        }
-        break;
-    case 2:
-        if (m_now() - m_dteCaptured > kWindowDays) {
-            m_intState = 0;  // too late: the word is not looked at
-        } else if (IsLocator(m_strWord)) {
-            m_intState = 0;
-            Q_EMIT GotLocator(m_strCapturedCall + QLatin1Char('>') + QLatin1String(kCaptureDestination)
-                              + QStringLiteral(":[") + m_strWord + QLatin1Char(']'));
-        }
-        break;
-    default:
-        break;
+        case 1:
+            if (IsCallsign(m_strWord)) {
+                m_strCapturedCall = LongestCallPart(m_strWord);
+                m_dteCaptured = m_now();
+                m_intState = 2;
+            } else {
+                m_intState = 0;
+            }
+            break;
+        case 2:
+            if (m_now() - m_dteCaptured > kWindowDays) {
+                m_intState = 0;  // too late: the word is not looked at
+            } else if (IsLocator(m_strWord)) {
+                m_intState = 0;
+                Q_EMIT GotLocator(m_strCapturedCall + QLatin1Char('>') + QLatin1String(kCaptureDestination)
+                                  + QStringLiteral(":[") + m_strWord + QLatin1Char(']'));
+            }
+            break;
+        default:
+            break;
     }
 }

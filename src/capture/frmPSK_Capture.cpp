@@ -61,7 +61,4 @@ void frmPSK::cmdToAPRS_Click()
     txtCapture->clear();
 }
 
-void SelectAllText(QLineEdit& box)
-{
-    box.selectAll();
-}
+void SelectAllText(QLineEdit& box) { box.selectAll(); }

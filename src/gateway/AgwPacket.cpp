@@ -13,7 +13,8 @@ constexpr size_t kLengthAt = 28;
 
 void PutCall(Bytes& out, size_t at, const std::string& call)
 {
-    std::copy_n(call.begin(), std::min(call.size(), kAgwCallLength), out.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy_n(call.begin(), std::min(call.size(), kAgwCallLength),
+                out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 uint32_t ReadLittleEndian32(const uint8_t* p)

@@ -49,7 +49,7 @@ public:
     uint64_t droppedTooLong() const { return m_tooLong; }
 
 private:
-    Bytes m_pending;        // a header, then its data, as far as received
-    uint64_t m_skip = 0;    // bytes still to skip of an over-long packet
+    Bytes m_pending;      // a header, then its data, as far as received
+    uint64_t m_skip = 0;  // bytes still to skip of an over-long packet
     uint64_t m_tooLong = 0;
 };

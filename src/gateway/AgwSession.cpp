@@ -54,10 +54,7 @@ void AgwSession::Feed(std::span<const uint8_t> bytes)
     m_tooLongCounted = m_reader.droppedTooLong();
 }
 
-void AgwSession::Reply(AgwPacket packet)
-{
-    m_hooks.reply(EncodeAgw(packet));
-}
+void AgwSession::Reply(AgwPacket packet) { m_hooks.reply(EncodeAgw(packet)); }
 
 bool AgwSession::Step()
 {
@@ -69,58 +66,58 @@ bool AgwSession::Step()
     answer.port = request.port;
     answer.kind = request.kind;
     switch (request.kind) {
-    case 'R':
-        answer.port = 0;
-        PutLittleEndian(answer.data, kVersionMajor, 4);
-        PutLittleEndian(answer.data, kVersionMinor, 4);
-        Reply(answer);
-        break;
-    case 'G':
-        answer.port = 0;
-        answer.data = TextData("1;Port1 " + m_portName + ";");
-        Reply(answer);
-        break;
-    case 'g':
-        // Baud rate code, traffic level, TX delay, TX tail, persistence,
-        // slot time, max frames, active connections, bytes in 2 minutes:
-        // nothing here is a radio parameter a client can set.
-        answer.data = {0, 0, 0, 0, 63, 10, 1, 0};
-        PutLittleEndian(answer.data, 0, 4);
-        Reply(answer);
-        break;
-    case 'X':
-        answer.callFrom = request.callFrom;
-        answer.data = {static_cast<uint8_t>(ParseAx25Address(request.callFrom) ? 1 : 0)};
-        Reply(answer);
-        break;
-    case 'x':
-    case 'P':  // login: nobody to log in to
-        break;
-    case 'm':
-        m_monitor = !m_monitor;
-        break;
-    case 'k':
-        m_raw = !m_raw;
-        break;
-    case 'y':
-        PutLittleEndian(answer.data, static_cast<uint32_t>(std::max(0, m_hooks.framesWaiting())), 4);
-        Reply(answer);
-        break;
-    case 'K':
-        SendFrame(request);
-        break;
-    case 'M':
-    case 'V':
-        SendUnproto(request);
-        break;
-    case 'C':
-    case 'c':
-    case 'v':
-        RefuseConnect(request);
-        break;
-    default:
-        m_hooks.drops->Add(TncDrop::NotOffered);
-        break;
+        case 'R':
+            answer.port = 0;
+            PutLittleEndian(answer.data, kVersionMajor, 4);
+            PutLittleEndian(answer.data, kVersionMinor, 4);
+            Reply(answer);
+            break;
+        case 'G':
+            answer.port = 0;
+            answer.data = TextData("1;Port1 " + m_portName + ";");
+            Reply(answer);
+            break;
+        case 'g':
+            // Baud rate code, traffic level, TX delay, TX tail, persistence,
+            // slot time, max frames, active connections, bytes in 2 minutes:
+            // nothing here is a radio parameter a client can set.
+            answer.data = {0, 0, 0, 0, 63, 10, 1, 0};
+            PutLittleEndian(answer.data, 0, 4);
+            Reply(answer);
+            break;
+        case 'X':
+            answer.callFrom = request.callFrom;
+            answer.data = {static_cast<uint8_t>(ParseAx25Address(request.callFrom) ? 1 : 0)};
+            Reply(answer);
+            break;
+        case 'x':
+        case 'P':  // login: nobody to log in to
+            break;
+        case 'm':
+            m_monitor = !m_monitor;
+            break;
+        case 'k':
+            m_raw = !m_raw;
+            break;
+        case 'y':
+            PutLittleEndian(answer.data, static_cast<uint32_t>(std::max(0, m_hooks.framesWaiting())), 4);
+            Reply(answer);
+            break;
+        case 'K':
+            SendFrame(request);
+            break;
+        case 'M':
+        case 'V':
+            SendUnproto(request);
+            break;
+        case 'C':
+        case 'c':
+        case 'v':
+            RefuseConnect(request);
+            break;
+        default:
+            m_hooks.drops->Add(TncDrop::NotOffered);
+            break;
     }
     return true;
 }

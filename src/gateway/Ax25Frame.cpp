@@ -10,10 +10,7 @@ constexpr uint8_t kCommandOrRepeated = 0x80;
 constexpr uint8_t kLastAddress = 0x01;
 constexpr uint8_t kPollFinal = 0x10;
 
-bool IsCallsignCharacter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsCallsignCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 void AppendAddress(Bytes& out, const Ax25Address& address, bool highBit, bool last)
 {
@@ -21,8 +18,8 @@ void AppendAddress(Bytes& out, const Ax25Address& address, bool highBit, bool la
         const char c = i < address.callsign.size() ? address.callsign[i] : ' ';
         out.push_back(static_cast<uint8_t>(static_cast<uint8_t>(c) << 1));
     }
-    out.push_back(static_cast<uint8_t>(kSsidReserved | (address.ssid << 1) | (highBit ? kCommandOrRepeated : 0)
-                                       | (last ? kLastAddress : 0)));
+    out.push_back(static_cast<uint8_t>(kSsidReserved | (address.ssid << 1)
+                                       | (highBit ? kCommandOrRepeated : 0) | (last ? kLastAddress : 0)));
 }
 
 // One address field of seven bytes; nothing when it holds no callsign.
@@ -165,7 +162,8 @@ Bytes EncodeAx25(const Ax25UiFrame& frame)
     AppendAddress(out, frame.destination, true, false);
     AppendAddress(out, frame.source, false, frame.digipeaters.empty());
     for (size_t i = 0; i < frame.digipeaters.size(); ++i)
-        AppendAddress(out, frame.digipeaters[i], frame.digipeaters[i].repeated, i + 1 == frame.digipeaters.size());
+        AppendAddress(out, frame.digipeaters[i], frame.digipeaters[i].repeated,
+                      i + 1 == frame.digipeaters.size());
     out.push_back(kControlUi);
     out.push_back(kPidNoLayer3);
     out.insert(out.end(), frame.info.begin(), frame.info.end());

@@ -32,7 +32,8 @@ void ClientServer::WireListener(QTcpServer* listener)
 {
     m_listener = listener;
     connect(listener, &QTcpServer::newConnection, this, [this] { AcceptClient(); });
-    connect(listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) { ListenerFailed(); });
+    connect(listener, &QTcpServer::acceptError, this,
+            [this](QAbstractSocket::SocketError) { ListenerFailed(); });
 }
 
 void ClientServer::ListenerFailed()
@@ -91,7 +92,8 @@ bool ClientServer::StartServer()
 
 bool ClientServer::ReadServerPort()
 {
-    const auto port = ProfileInt16(IniReadString(m_hooks.iniName(), profile::kServer, profile::kPort, kDefaultPort));
+    const auto port
+        = ProfileInt16(IniReadString(m_hooks.iniName(), profile::kServer, profile::kPort, kDefaultPort));
     if (!port)
         return false;
     // A negative number is no port at all: fall back to the default in memory
@@ -102,21 +104,19 @@ bool ClientServer::ReadServerPort()
 
 void ClientServer::ReadBindAddress()
 {
-    const QString text =
-        IniReadString(m_hooks.iniName(), profile::kServer, profile::kBindAddress, kDefaultBindAddress);
+    const QString text
+        = IniReadString(m_hooks.iniName(), profile::kServer, profile::kBindAddress, kDefaultBindAddress);
     // An address that does not parse must not widen the exposure: loopback.
     if (!m_bindAddress.setAddress(text.trimmed()))
         m_bindAddress = QHostAddress(QHostAddress::LocalHost);
 }
 
-uint16_t ClientServer::boundPort() const
-{
-    return m_listener->isListening() ? m_listener->serverPort() : 0;
-}
+uint16_t ClientServer::boundPort() const { return m_listener->isListening() ? m_listener->serverPort() : 0; }
 
 qsizetype ClientServer::pendingLineLength(int index) const
 {
-    return index > 0 && static_cast<size_t>(index) < m_strClientLine.size() ? m_strClientLine[index].pending() : 0;
+    return index > 0 && static_cast<size_t>(index) < m_strClientLine.size() ? m_strClientLine[index].pending()
+                                                                            : 0;
 }
 
 void ClientServer::StopServer()
@@ -165,12 +165,13 @@ void ClientServer::AcceptClient()
             if (HoldsSocket(index, socket))
                 CloseClient(index);
         });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, index, socket](QAbstractSocket::SocketError) {
-            if (HoldsSocket(index, socket))
-                ReadClient(index);
-            if (HoldsSocket(index, socket))
-                ReportSocketError(index, socket->errorString());
-        });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, index, socket](QAbstractSocket::SocketError) {
+                    if (HoldsSocket(index, socket))
+                        ReadClient(index);
+                    if (HoldsSocket(index, socket))
+                        ReportSocketError(index, socket->errorString());
+                });
         if (socket->state() != QAbstractSocket::ConnectedState)
             ReportSocketError(index, socket->errorString());
     }

@@ -32,8 +32,8 @@ class ClientServer : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<QString()> iniName;                  // profile path, for [SERVER]
-        std::function<void(const QString& line)> lineIn;   // each complete client line
+        std::function<QString()> iniName;                                // profile path, for [SERVER]
+        std::function<void(const QString& line)> lineIn;                 // each complete client line
         std::function<void(const QString& text, bool isError)> message;  // start error / listener warning
     };
 
@@ -75,7 +75,7 @@ private:
 
     Hooks m_hooks;
     qint64 m_backlogLimit;
-    QTcpServer* m_listener = nullptr;           // sockServer(0)
+    QTcpServer* m_listener = nullptr;                // sockServer(0)
     std::vector<QTcpSocket*> m_sockServer{nullptr};  // sockServer(i) for slot i; [0] unused
     std::vector<int16_t> m_intClientState{0};
     std::vector<ClientLineBuffer> m_strClientLine{ClientLineBuffer{}};  // one per slot

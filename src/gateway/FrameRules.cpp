@@ -64,10 +64,7 @@ QString CrcDigits(int32_t crc)
     return QStringLiteral("%1").arg(low16, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-QString FrameCheckSuffix(const QString& line)
-{
-    return QLatin1Char('^') + CrcDigits(CrcCalc(line));
-}
+QString FrameCheckSuffix(const QString& line) { return QLatin1Char('^') + CrcDigits(CrcCalc(line)); }
 
 bool HasFrameCheckShape(const QString& line)
 {

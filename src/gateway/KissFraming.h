@@ -44,8 +44,8 @@ public:
     uint64_t droppedTooLong() const { return m_tooLong; }
 
 private:
-    Bytes m_frame;               // command byte and data, unescaped
-    bool m_escaped = false;      // the last byte was FESC
-    bool m_discarding = false;   // skipping an over-long frame up to its FEND
+    Bytes m_frame;              // command byte and data, unescaped
+    bool m_escaped = false;     // the last byte was FESC
+    bool m_discarding = false;  // skipping an over-long frame up to its FEND
     uint64_t m_tooLong = 0;
 };

@@ -7,17 +7,17 @@
 std::optional<std::string> ClientFrameToLine(const Ax25Decoded& decoded, TncDrops& drops)
 {
     switch (decoded.error) {
-    case Ax25Error::None:
-        break;
-    case Ax25Error::Truncated:
-        drops.Add(TncDrop::Truncated);
-        return std::nullopt;
-    case Ax25Error::BadAddress:
-        drops.Add(TncDrop::BadAddress);
-        return std::nullopt;
-    case Ax25Error::NotUi:
-        drops.Add(TncDrop::NotUi);
-        return std::nullopt;
+        case Ax25Error::None:
+            break;
+        case Ax25Error::Truncated:
+            drops.Add(TncDrop::Truncated);
+            return std::nullopt;
+        case Ax25Error::BadAddress:
+            drops.Add(TncDrop::BadAddress);
+            return std::nullopt;
+        case Ax25Error::NotUi:
+            drops.Add(TncDrop::NotUi);
+            return std::nullopt;
     }
     Ax25UiFrame frame = *decoded.frame;
     if (!FitInfoToOneLine(frame.info)) {
@@ -50,7 +50,4 @@ bool KissSession::Step()
     return true;
 }
 
-Bytes KissSession::Heard(const Ax25UiFrame&, const Bytes& encoded)
-{
-    return KissEncodeData(encoded);
-}
+Bytes KissSession::Heard(const Ax25UiFrame&, const Bytes& encoded) { return KissEncodeData(encoded); }

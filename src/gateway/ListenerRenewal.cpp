@@ -1,7 +1,7 @@
 #include "gateway/ListenerRenewal.h"
 
-#include <QTcpServer>
 #include <unistd.h>
+#include <QTcpServer>
 
 QTcpServer* FreshListenerOnSameSocket(const QTcpServer& old, QObject* parent)
 {

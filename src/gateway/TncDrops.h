@@ -8,14 +8,14 @@
 #include <string>
 
 enum class TncDrop {
-    TooLong,       // a frame or request longer than the port takes (2 KB)
-    Truncated,     // an AX.25 frame that ends too early
-    BadAddress,    // an address that is not AX.25
-    NotUi,         // a frame that is not a UI frame with PID 0xF0
-    LineEnd,       // a line end inside the information field
-    NotAx25,       // a heard line whose addresses cannot be AX.25 (line clients only)
-    NotOffered,    // a request this port does not offer (connected mode, unknown kinds)
-    SlowClient,    // a client closed because it did not read what it was sent
+    TooLong,     // a frame or request longer than the port takes (2 KB)
+    Truncated,   // an AX.25 frame that ends too early
+    BadAddress,  // an address that is not AX.25
+    NotUi,       // a frame that is not a UI frame with PID 0xF0
+    LineEnd,     // a line end inside the information field
+    NotAx25,     // a heard line whose addresses cannot be AX.25 (line clients only)
+    NotOffered,  // a request this port does not offer (connected mode, unknown kinds)
+    SlowClient,  // a client closed because it did not read what it was sent
     Count
 };
 

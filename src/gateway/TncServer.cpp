@@ -63,7 +63,8 @@ void TncServer::WireListener(QTcpServer* listener)
 {
     m_listener = listener;
     connect(listener, &QTcpServer::newConnection, this, [this] { Accept(); });
-    connect(listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) { ListenerFailed(); });
+    connect(listener, &QTcpServer::acceptError, this,
+            [this](QAbstractSocket::SocketError) { ListenerFailed(); });
 }
 
 bool TncServer::Start(const QHostAddress& address, quint16 port)
@@ -71,7 +72,8 @@ bool TncServer::Start(const QHostAddress& address, quint16 port)
     if (port == 0 || m_started)
         return m_started;
     if (!m_listener->listen(address, port)) {
-        std::fprintf(stderr, "Sonvale: the %s port %u on %s cannot be opened (%s); %s clients are not served.\n",
+        std::fprintf(stderr,
+                     "Sonvale: the %s port %u on %s cannot be opened (%s); %s clients are not served.\n",
                      qPrintable(name()), static_cast<unsigned>(port), qPrintable(address.toString()),
                      qPrintable(m_listener->errorString()), qPrintable(name()));
         std::fflush(stderr);
@@ -90,7 +92,8 @@ void TncServer::Stop()
     while (!m_connections.empty())
         Close(m_connections.back());
     if (m_drops.total() > 0) {
-        std::fprintf(stderr, "Sonvale: the %s port dropped %s.\n", qPrintable(name()), m_drops.Summary().c_str());
+        std::fprintf(stderr, "Sonvale: the %s port dropped %s.\n", qPrintable(name()),
+                     m_drops.Summary().c_str());
         std::fflush(stderr);
     }
 }
@@ -99,8 +102,8 @@ void TncServer::ListenerFailed()
 {
     if (!m_acceptWarned) {
         m_acceptWarned = true;
-        std::fprintf(stderr, "Sonvale: the %s port cannot take a connection (%s); retrying.\n", qPrintable(name()),
-                     qPrintable(m_listener->errorString()));
+        std::fprintf(stderr, "Sonvale: the %s port cannot take a connection (%s); retrying.\n",
+                     qPrintable(name()), qPrintable(m_listener->errorString()));
         std::fflush(stderr);
     }
     QTimer::singleShot(kAcceptRetryMs, this, [this] { RenewListener(); });
@@ -133,7 +136,8 @@ void TncServer::Accept()
         };
         hooks.reply = [this, connection](const Bytes& bytes) { Send(connection, ToQByteArray(bytes)); };
         hooks.framesWaiting = [this] { return m_hooks.framesWaiting ? m_hooks.framesWaiting() : 0; };
-        hooks.timeOfDay = [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString(); };
+        hooks.timeOfDay
+            = [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString(); };
         hooks.drops = &m_drops;
         if (m_protocol == Protocol::Kiss)
             connection->session = std::make_unique<KissSession>(std::move(hooks));
@@ -189,7 +193,8 @@ void TncServer::Close(TncConnection* connection)
     if (!connection->open)
         return;
     connection->open = false;
-    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection), m_connections.end());
+    m_connections.erase(std::remove(m_connections.begin(), m_connections.end(), connection),
+                        m_connections.end());
     connection->socket->disconnect(this);
     connection->socket->abort();
     connection->deleteLater();
@@ -202,7 +207,8 @@ void TncServer::SendToAll(const QString& line)
     QByteArray text = line.toLatin1();
     while (text.endsWith('\r') || text.endsWith('\n'))
         text.chop(1);
-    const auto frame = MonitorLineToFrame(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+    const auto frame
+        = MonitorLineToFrame(std::string_view(text.constData(), static_cast<size_t>(text.size())));
     if (!frame) {
         m_drops.Add(TncDrop::NotAx25);
         return;

@@ -37,7 +37,8 @@ public:
 
     static constexpr qint64 kDefaultBacklogLimit = 1024 * 1024;
 
-    TncServer(Protocol protocol, Hooks hooks, qint64 backlogLimit = kDefaultBacklogLimit, QObject* parent = nullptr);
+    TncServer(Protocol protocol, Hooks hooks, qint64 backlogLimit = kDefaultBacklogLimit,
+              QObject* parent = nullptr);
     ~TncServer() override;
 
     // Listens on the address and port; port 0 leaves the port off.

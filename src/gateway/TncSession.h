@@ -23,10 +23,10 @@
 
 struct TncSessionHooks {
     std::function<void(const std::string& line)> lineIn;  // a monitor line from the client, for the air
-    std::function<void(const Bytes& bytes)> reply;         // bytes for this session's client
-    std::function<int()> framesWaiting;                    // frames in the transmit queue
-    std::function<std::string()> timeOfDay;                // "HH:MM:SS", for AGWPE monitor frames
-    TncDrops* drops = nullptr;                             // the port's counts, shared by its sessions
+    std::function<void(const Bytes& bytes)> reply;        // bytes for this session's client
+    std::function<int()> framesWaiting;                   // frames in the transmit queue
+    std::function<std::string()> timeOfDay;               // "HH:MM:SS", for AGWPE monitor frames
+    TncDrops* drops = nullptr;                            // the port's counts, shared by its sessions
 };
 
 class TncSession {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qsizetype kMaxRxLine = 300;      // no packet on this channel is longer
+constexpr qsizetype kMaxRxLine = 300;        // no packet on this channel is longer
 constexpr qsizetype kRxWindowLimit = 15000;  // past this the window is cut...
 constexpr qsizetype kRxWindowKeep = 10000;   // ...to its newest characters
 
@@ -69,7 +69,4 @@ void frmPSK::SendToAllClients(const QString& text)
     m_agwServer->SendToAll(text);
 }
 
-void frmPSK::mnuClear_Click()
-{
-    txtRx->clear();
-}
+void frmPSK::mnuClear_Click() { txtRx->clear(); }

@@ -17,7 +17,8 @@ const QString kAgwDefaultPort = QStringLiteral("8000");
 // keeps what it has.
 quint16 ReadTncPort(const QString& ini, const QString& section, const QString& defaultText)
 {
-    const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, section, profile::kPort, defaultText)));
+    const double value
+        = RoundHalfEven(ProfileNumber(IniReadString(ini, section, profile::kPort, defaultText)));
     if (value >= 0 && value <= 65535)
         return static_cast<quint16>(value);
     return static_cast<quint16>(defaultText.toUInt());
@@ -39,7 +40,4 @@ void frmPSK::StopTncServers()
     m_agwServer->Stop();
 }
 
-int frmPSK::FramesWaiting() const
-{
-    return static_cast<int>(strTxQueue.count(QLatin1Char('\r')));
-}
+int frmPSK::FramesWaiting() const { return static_cast<int>(strTxQueue.count(QLatin1Char('\r'))); }

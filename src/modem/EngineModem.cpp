@@ -17,21 +17,21 @@ constexpr std::chrono::milliseconds kPumpInterval{15};
 psk31::Mode ModeFor(int32_t mode)
 {
     switch (mode) {
-    case 1:
-        return psk31::Mode::QpskUsb;
-    case 2:
-        return psk31::Mode::QpskLsb;
-    default:
-        return psk31::Mode::Bpsk;
+        case 1:
+            return psk31::Mode::QpskUsb;
+        case 2:
+            return psk31::Mode::QpskLsb;
+        default:
+            return psk31::Mode::Bpsk;
     }
 }
 
 }  // namespace
 
 EngineModem::EngineModem(const EngineModemOptions& options, SerialOpener opener)
-    : m_ptt(options.fileFolders, std::move(opener))
-    , m_audio(m_engineAudio, options.rxFile, options.txFile)
-    , m_pump([this](psk31::Event& e) { return m_engine.pollEvent(e); },
+    : m_ptt(options.fileFolders, std::move(opener)),
+      m_audio(m_engineAudio, options.rxFile, options.txFile),
+      m_pump([this](psk31::Event& e) { return m_engine.pollEvent(e); },
              [this](uint32_t message, int32_t w, int32_t l) { PostModemMessage(m_hwnd, message, w, l); },
              [this] {
                  // A transmission started since keeps its key.
@@ -106,7 +106,10 @@ void EngineModem::GetVectorData(int32_t* data, int32_t)
 
 void EngineModem::SetAFCLimit(int32_t hz, int32_t) { m_engine.setAfcLimit(hz); }
 
-void EngineModem::SetSquelchThreshold(int32_t level, int32_t speed, int32_t) { m_engine.setSquelch(level, speed); }
+void EngineModem::SetSquelchThreshold(int32_t level, int32_t speed, int32_t)
+{
+    m_engine.setSquelch(level, speed);
+}
 
 void EngineModem::StartTX(int32_t mode)
 {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "audio/AudioIo.h"
-#include "modem/NotificationPump.h"
 #include "modem/ModemFunctions.h"
+#include "modem/NotificationPump.h"
 #include "modem/Ptt.h"
 #include "psk31/engine.h"
 
 struct EngineModemOptions {
-    std::string rxFile;         // empty: receive from the card
-    std::string txFile;         // empty: transmit to the card
+    std::string rxFile;                    // empty: receive from the card
+    std::string txFile;                    // empty: transmit to the card
     std::vector<std::string> fileFolders;  // where COMn links are looked for, in order
 };
 
@@ -59,8 +59,14 @@ private:
     class EngineAudio final : public AudioProcessor {
     public:
         explicit EngineAudio(psk31::Engine& engine) : m_engine(engine) {}
-        void processRx(const int16_t* samples, std::size_t count) override { m_engine.processRx(samples, count); }
-        bool produceTx(int16_t* samples, std::size_t count) override { return m_engine.produceTx(samples, count); }
+        void processRx(const int16_t* samples, std::size_t count) override
+        {
+            m_engine.processRx(samples, count);
+        }
+        bool produceTx(int16_t* samples, std::size_t count) override
+        {
+            return m_engine.produceTx(samples, count);
+        }
 
     private:
         psk31::Engine& m_engine;

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 struct ModemOptions {
-    QString rxFile;  // receive audio from this file instead of the sound card
-    QString txFile;  // write the transmit audio timeline to this file
+    QString rxFile;           // receive audio from this file instead of the sound card
+    QString txFile;           // write the transmit audio timeline to this file
     QStringList fileFolders;  // where COMn links for PTT are looked for, in order
 };
 

@@ -11,10 +11,10 @@
 #include "modem/ModemFunctions.h"
 
 inline constexpr uint32_t WM_USER_BASE = 1024;
-inline constexpr uint32_t MSG_PSK_DATA_READY = WM_USER_BASE + 1000;      // 2024
-inline constexpr uint32_t MSG_PSK_CHAR_READY = WM_USER_BASE + 1001;      // 2025
-inline constexpr uint32_t MSG_PSK_STATUS_CHANGE = WM_USER_BASE + 1002;   // 2026
-inline constexpr uint32_t MSG_PSK_IMD_READY = WM_USER_BASE + 1003;       // 2027
+inline constexpr uint32_t MSG_PSK_DATA_READY = WM_USER_BASE + 1000;     // 2024
+inline constexpr uint32_t MSG_PSK_CHAR_READY = WM_USER_BASE + 1001;     // 2025
+inline constexpr uint32_t MSG_PSK_STATUS_CHANGE = WM_USER_BASE + 1002;  // 2026
+inline constexpr uint32_t MSG_PSK_IMD_READY = WM_USER_BASE + 1003;      // 2027
 
 class ISubclass {
 public:

@@ -39,13 +39,25 @@ int32_t fnStartSoundCard(Hwnd hwnd, int32_t intSoundCard, int32_t channels)
     return Backend()->StartSoundCard(hwnd, intSoundCard, channels);
 }
 void fnStopSoundCard() { Backend()->StopSoundCard(); }
-void fnSetRXFrequency(int32_t hz, int32_t afcLimit, int32_t channel) { Backend()->SetRXFrequency(hz, afcLimit, channel); }
+void fnSetRXFrequency(int32_t hz, int32_t afcLimit, int32_t channel)
+{
+    Backend()->SetRXFrequency(hz, afcLimit, channel);
+}
 void fnSetRXPSKMode(int32_t mode, int32_t channel) { Backend()->SetRXPSKMode(mode, channel); }
-void fnSetFFTMode(int32_t mode, int32_t param, int32_t channel) { Backend()->SetFFTMode(mode, param, channel); }
-int32_t fnGetFFTData(int32_t* data, int32_t first, int32_t last) { return Backend()->GetFFTData(data, first, last); }
+void fnSetFFTMode(int32_t mode, int32_t param, int32_t channel)
+{
+    Backend()->SetFFTMode(mode, param, channel);
+}
+int32_t fnGetFFTData(int32_t* data, int32_t first, int32_t last)
+{
+    return Backend()->GetFFTData(data, first, last);
+}
 void fnGetVectorData(int32_t* data, int32_t channel) { Backend()->GetVectorData(data, channel); }
 void fnSetAFCLimit(int32_t hz, int32_t channel) { Backend()->SetAFCLimit(hz, channel); }
-void fnSetSquelchThreshold(int32_t level, int32_t speed, int32_t channel) { Backend()->SetSquelchThreshold(level, speed, channel); }
+void fnSetSquelchThreshold(int32_t level, int32_t speed, int32_t channel)
+{
+    Backend()->SetSquelchThreshold(level, speed, channel);
+}
 void fnStartTX(int32_t mode) { Backend()->StartTX(mode); }
 void fnStopTX() { Backend()->StopTX(); }
 void fnAbortTX() { Backend()->AbortTX(); }

@@ -117,7 +117,10 @@ int32_t fnGetTXBufferSpace();
 int32_t fnGetTXBitsRemaining();
 
 // fnSendTXCharacter with a control code.
-inline void SendTxControl(psk31::TxControl code) { fnSendTXCharacter(static_cast<int32_t>(code), kTxControlFlag); }
+inline void SendTxControl(psk31::TxControl code)
+{
+    fnSendTXCharacter(static_cast<int32_t>(code), kTxControlFlag);
+}
 // Not one of the modem's original functions: device numbers shift as USB
 // cards come and go, so the card can also be chosen by name.
 void fnSetSoundCardName(const std::string& utf8);

@@ -10,14 +10,14 @@ NotificationPump::NotificationPump(Poll poll, Post post, std::function<void()> t
 NotificationPump::Message NotificationPump::MessageFor(const psk31::Event& event)
 {
     switch (event.kind) {
-    case psk31::Event::Kind::DataReady:
-        return {MSG_PSK_DATA_READY, event.frequency, event.quality};
-    case psk31::Event::Kind::Character:
-        return {MSG_PSK_CHAR_READY, event.code, 0};
-    case psk31::Event::Kind::Status:
-        return {MSG_PSK_STATUS_CHANGE, event.status, 0};
-    case psk31::Event::Kind::Imd:
-        return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
+        case psk31::Event::Kind::DataReady:
+            return {MSG_PSK_DATA_READY, event.frequency, event.quality};
+        case psk31::Event::Kind::Character:
+            return {MSG_PSK_CHAR_READY, event.code, 0};
+        case psk31::Event::Kind::Status:
+            return {MSG_PSK_STATUS_CHANGE, event.status, 0};
+        case psk31::Event::Kind::Imd:
+            return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
     }
     return {0, 0, 0};
 }

@@ -1,16 +1,16 @@
 #include "modem/Ptt.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -99,7 +99,8 @@ std::unique_ptr<SerialLines> OpenSerialLines(const std::string& path, std::strin
     return std::make_unique<TtyLines>(fd);
 }
 
-Ptt::Ptt(std::vector<std::string> folders, SerialOpener opener, std::function<void(const std::string&)> report)
+Ptt::Ptt(std::vector<std::string> folders, SerialOpener opener,
+         std::function<void(const std::string&)> report)
     : m_folders(std::move(folders)), m_opener(std::move(opener)), m_report(std::move(report))
 {
     if (!m_report)
@@ -116,17 +117,14 @@ std::string Ptt::PortPath(int port, const std::vector<std::string>& folders)
 {
     for (const std::string& folder : folders) {
         const std::string link = folder + "/COM" + std::to_string(port);
-        struct stat st{};
+        struct stat st {};
         if (::lstat(link.c_str(), &st) == 0)
             return link;
     }
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-int Ptt::lines() const
-{
-    return (m_mode & 1 ? TIOCM_RTS : 0) | (m_mode & 2 ? TIOCM_DTR : 0);
-}
+int Ptt::lines() const { return (m_mode & 1 ? TIOCM_RTS : 0) | (m_mode & 2 ? TIOCM_DTR : 0); }
 
 void Ptt::setPort(int port, int mode)
 {

@@ -8,20 +8,20 @@
 int32_t frmPSK::WindowProc(Hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
 {
     switch (iMsg) {
-    case MSG_PSK_DATA_READY:  // wParam: receive frequency, lParam: signal quality
-        PskDataReady(lParam, wParam);
-        break;
-    case MSG_PSK_CHAR_READY:  // wParam: character code
-        PskCharReady(wParam);
-        break;
-    case MSG_PSK_STATUS_CHANGE:  // wParam: transmit status
-        PskStatusChange(wParam);
-        break;
-    case MSG_PSK_IMD_READY:  // wParam: IMD value, lParam: channel
-        PskImdReady(lParam, wParam);
-        break;
-    default:
-        break;
+        case MSG_PSK_DATA_READY:  // wParam: receive frequency, lParam: signal quality
+            PskDataReady(lParam, wParam);
+            break;
+        case MSG_PSK_CHAR_READY:  // wParam: character code
+            PskCharReady(wParam);
+            break;
+        case MSG_PSK_STATUS_CHANGE:  // wParam: transmit status
+            PskStatusChange(wParam);
+            break;
+        case MSG_PSK_IMD_READY:  // wParam: IMD value, lParam: channel
+            PskImdReady(lParam, wParam);
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -45,7 +45,8 @@ void frmPSK::LoadSoundCardErrors()
     static_assert(std::size(kTexts) == kLastErrorCode - kFirstErrorCode + 1);
     strSoundCardErrors.fill(QString());
     for (int code = kFirstErrorCode; code <= kLastErrorCode; ++code)
-        strSoundCardErrors[static_cast<std::size_t>(code)] = QString::fromLatin1(kTexts[code - kFirstErrorCode]);
+        strSoundCardErrors[static_cast<std::size_t>(code)]
+            = QString::fromLatin1(kTexts[code - kFirstErrorCode]);
 }
 
 bool frmPSK::StartSoundCard(bool blnFirstStart)

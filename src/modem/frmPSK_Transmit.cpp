@@ -42,12 +42,14 @@ void frmPSK::FlushTxQueue()
     if (!ChannelClear(lngTick, lngLastSignalTick, blnUseDcd) || strTxQueue.isEmpty())
         return;  // the text waits for a later flush
     // One preamble per transmission, carriage returns only.
-    const QString prefix = blnTransmitting ? QString() : QStringLiteral("\r") + strPreamble() + QStringLiteral("\r");
+    const QString prefix
+        = blnTransmitting ? QString() : QStringLiteral("\r") + strPreamble() + QStringLiteral("\r");
     // Only whole lines go: as many as the modem takes now and as fit in what
     // is left of this transmission's TX_MAX_SECONDS. The rest waits for the
     // next flush, behind a new preamble if this transmission ends first.
     const qsizetype room = fnGetTXBufferSpace() - prefix.size();
-    const int64_t airtimeLeft = SecondsToBits(lngTxMaxSeconds) - TransmissionBitsCommitted() - AirtimeBits(prefix);
+    const int64_t airtimeLeft
+        = SecondsToBits(lngTxMaxSeconds) - TransmissionBitsCommitted() - AirtimeBits(prefix);
     const qsizetype length = WholeLinesThatFit(strTxQueue, room, airtimeLeft);
     if (length == 0)
         return;

@@ -2,9 +2,9 @@
 // ApplyRxFrequency, through which every change of the receive frequency goes.
 #include <QCheckBox>
 #include <QLabel>
+#include <cmath>
 #include "shell/ProfileKeys.h"
 #include "ui/UpDownScrollBar.h"
-#include <cmath>
 
 #include "shell/FrequencyRange.h"
 #include "shell/INI.h"

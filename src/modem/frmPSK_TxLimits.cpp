@@ -20,7 +20,8 @@ constexpr int32_t kMinMaxSeconds = 60;
 constexpr int32_t kMaxLimitSeconds = 86400;
 
 const QString kRefusedBanner = QStringLiteral("\r\n------------ TX QUEUE FULL: LINE REFUSED -----------\r\n");
-const QString kWatchdogBanner = QStringLiteral("\r\n---------- TX WATCHDOG: TRANSMISSION ABORTED --------\r\n");
+const QString kWatchdogBanner
+    = QStringLiteral("\r\n---------- TX WATCHDOG: TRANSMISSION ABORTED --------\r\n");
 
 int32_t ReadLimit(const QString& ini, QLatin1StringView key, int32_t defaultSeconds, int32_t min)
 {
@@ -40,7 +41,8 @@ void SayOnStandardError(const QString& text)
 void frmPSK::LoadLimits()
 {
     // Read after the server's section, so a new profile lists [LIMITS] after it.
-    lngTxQueueSeconds = ReadLimit(strIniName(), profile::kTxQueueSeconds, kDefaultTxQueueSeconds, kMinQueueSeconds);
+    lngTxQueueSeconds
+        = ReadLimit(strIniName(), profile::kTxQueueSeconds, kDefaultTxQueueSeconds, kMinQueueSeconds);
     lngTxMaxSeconds = ReadLimit(strIniName(), profile::kTxMaxSeconds, kDefaultTxMaxSeconds, kMinMaxSeconds);
 }
 
@@ -58,15 +60,17 @@ bool frmPSK::AddToTxQueue(const QString& text)
     const int64_t waitingBits = AirtimeBits(strTxQueue) + fnGetTXBitsRemaining();
     QString why;
     if (waitingBits + lineBits > SecondsToBits(lngTxQueueSeconds)) {
-        why = QStringLiteral("%1 s of airtime already wait; with this line's %2 s that passes [LIMITS] "
-                             "TX_QUEUE_SECONDS = %3")
+        why = QStringLiteral(
+                  "%1 s of airtime already wait; with this line's %2 s that passes [LIMITS] "
+                  "TX_QUEUE_SECONDS = %3")
                   .arg(BitsToSeconds(waitingBits), 0, 'f', 1)
                   .arg(BitsToSeconds(lineBits), 0, 'f', 1)
                   .arg(lngTxQueueSeconds);
-    } else if (TransmissionOverheadBits() + AirtimeBits(QStringLiteral("\r") + strPreamble() + QStringLiteral("\r"))
-                   + lineBits
+    } else if (TransmissionOverheadBits()
+                   + AirtimeBits(QStringLiteral("\r") + strPreamble() + QStringLiteral("\r")) + lineBits
                > SecondsToBits(lngTxMaxSeconds)) {
-        why = QStringLiteral("its %1 s of airtime do not fit one transmission of [LIMITS] TX_MAX_SECONDS = %2")
+        why = QStringLiteral(
+                  "its %1 s of airtime do not fit one transmission of [LIMITS] TX_MAX_SECONDS = %2")
                   .arg(BitsToSeconds(lineBits), 0, 'f', 1)
                   .arg(lngTxMaxSeconds);
     }
@@ -87,8 +91,9 @@ void frmPSK::TxWatchdog()
         return;
     const int32_t keyed = lngTick - lngTxStartTick;
     if (keyed > lngTxMaxSeconds + kStuckModemGraceSeconds) {
-        const QString why = QStringLiteral("the modem had not ended the transmission %1 s after keying "
-                                           "([LIMITS] TX_MAX_SECONDS = %2, and 30 s more); aborted")
+        const QString why = QStringLiteral(
+                                "the modem had not ended the transmission %1 s after keying "
+                                "([LIMITS] TX_MAX_SECONDS = %2, and 30 s more); aborted")
                                 .arg(keyed)
                                 .arg(lngTxMaxSeconds);
         ReportDroppedText(why, true);

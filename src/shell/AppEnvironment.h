@@ -7,16 +7,16 @@
 #include <functional>
 
 struct AppEnvironment {
-    QString programFolder;        // the folder holding the executable, no trailing separator
-    QString exeBaseName;          // the executable's file name without folder and extension
+    QString programFolder;  // the folder holding the executable, no trailing separator
+    QString exeBaseName;    // the executable's file name without folder and extension
     // Where the profile lives, and where the files that go with the program
     // are looked for, in order (shell/ProgramFolders.h). Empty: the program
     // folder, for both.
     QString profileFolder;
     QStringList fileFolders;
-    int screenWidthPx = 1024;     // the primary screen, in pixels
+    int screenWidthPx = 1024;  // the primary screen, in pixels
     int screenHeightPx = 768;
-    double twipsPerPixelX = 15.0; // 1440 / logical DPI
+    double twipsPerPixelX = 15.0;  // 1440 / logical DPI
     double twipsPerPixelY = 15.0;
     // Local date and time as days since 1899-12-30 (the program's date unit).
     std::function<double()> now;

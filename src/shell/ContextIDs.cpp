@@ -34,7 +34,8 @@ void ShowHelpAt(const QString& anchor)
     g_viewer->activateWindow();
     if (!QFile::exists(g_helpFile)) {
         // Said in the help window itself; the program shows nothing of its own.
-        g_viewer->setHtml(QStringLiteral("<p>The help file %1 was not found.</p>").arg(g_helpFile.toHtmlEscaped()));
+        g_viewer->setHtml(
+            QStringLiteral("<p>The help file %1 was not found.</p>").arg(g_helpFile.toHtmlEscaped()));
         return;
     }
     QUrl url = QUrl::fromLocalFile(g_helpFile);
@@ -51,8 +52,9 @@ void HelpInit(QWidget* hwndHelp, const QString& programFolder)
 {
     g_hwndHelp = hwndHelp;
     // A single separator also when the folder already ends in one (the root).
-    g_helpFile = programFolder.trimmed().endsWith(QLatin1Char('/')) ? programFolder + QStringLiteral("sonvale.HLP")
-                                                                    : programFolder + QStringLiteral("/sonvale.HLP");
+    g_helpFile = programFolder.trimmed().endsWith(QLatin1Char('/'))
+                     ? programFolder + QStringLiteral("sonvale.HLP")
+                     : programFolder + QStringLiteral("/sonvale.HLP");
 }
 
 QString HelpFilePath() { return g_helpFile; }
@@ -62,12 +64,12 @@ void HelpContents() { ShowHelpAt(QString()); }
 QString HelpAnchor(int contextId)
 {
     switch (contextId) {
-    case kHelpContextMainWindow:
-        return QStringLiteral("main-window");
-    case kHelpContextSetup:
-        return QStringLiteral("setup-dialog");
-    default:
-        return {};
+        case kHelpContextMainWindow:
+            return QStringLiteral("main-window");
+        case kHelpContextSetup:
+            return QStringLiteral("setup-dialog");
+        default:
+            return {};
     }
 }
 
@@ -87,10 +89,12 @@ QString AboutText()
         QStringLiteral("Written by the Sonvale developers."),
         QString(),
         QStringLiteral("Many thanks and all due acknowledgements go to:-"),
-        QStringLiteral("The authors of the published PSK31 description, from which the built-in modem was written."),
+        QStringLiteral(
+            "The authors of the published PSK31 description, from which the built-in modem was written."),
         QStringLiteral("The authors of the APRS protocol and of the programs that speak it."),
         QStringLiteral("The authors of zlib, whose crc32() is used for the frame check."),
-        QStringLiteral("The Qt developers, whose toolkit provides the windows, the timer and the network sockets."),
+        QStringLiteral(
+            "The Qt developers, whose toolkit provides the windows, the timer and the network sockets."),
         QStringLiteral("The PortAudio developers, whose library opens the sound card."),
         QStringLiteral("The author of libsndfile, which reads and writes the sound files."),
         QStringLiteral("The author of libsamplerate, which converts sound cards that lack 8000 Hz."),

@@ -246,7 +246,8 @@ bool ProfileWrite(const QString& file, const QString& section, const QString& ke
 
 // ---- the INI module -----------------------------------------------------------
 
-QString IniReadRaw(const QString& file, const QString& section, const QString& key, const QString& defaultValue)
+QString IniReadRaw(const QString& file, const QString& section, const QString& key,
+                   const QString& defaultValue)
 {
     return ProfileRead(file, section, key, defaultValue, 500);
 }

@@ -33,8 +33,7 @@ QString IniReadString(const QString& file, const QString& section, const QString
 bool IniIsTrue(const QString& text);
 QString IniBoolText(bool flag);
 int16_t IniWriteBool(const QString& file, const QString& section, const QString& key, bool flag);
-int32_t IniWriteString(const QString& file, const QString& section, const QString& key,
-                       const QString& value);
+int32_t IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value);
 int32_t IniWriteString(const QString& file, const QString& section, const QString& key,
                        double value);  // general number form
 bool IniDeleteKey(const QString& file, const QString& section, const QString& key);

@@ -7,7 +7,7 @@
 bool IsHeadless()
 {
     return QGuiApplication::platformName() == QLatin1String("offscreen")
-        || QGuiApplication::platformName() == QLatin1String("minimal");
+           || QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
 void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text)

@@ -30,10 +30,10 @@ ProgramFolders ChooseProgramFolders(const QString& programFolder, const QString&
                                     const InstallFolders& install, const QString& userFolder)
 {
     const bool installed = SameFolder(programFolder, install.programs);
-    const bool besideProgram =
-        !installed
-        && (QFileInfo::exists(programFolder + QLatin1Char('/') + exeBaseName + QStringLiteral(".INI"))
-            || QFileInfo(programFolder).isWritable());
+    const bool besideProgram
+        = !installed
+          && (QFileInfo::exists(programFolder + QLatin1Char('/') + exeBaseName + QStringLiteral(".INI"))
+              || QFileInfo(programFolder).isWritable());
 
     ProgramFolders folders;
     folders.profile = besideProgram ? programFolder : userFolder;

@@ -28,8 +28,8 @@ InstallFolders BuiltInstallFolders();
 QString UserProfileFolder();
 
 struct ProgramFolders {
-    QString profile;     // the folder holding the profile
-    QStringList files;   // where the other files are looked for, in order, without repeats
+    QString profile;    // the folder holding the profile
+    QStringList files;  // where the other files are looked for, in order, without repeats
 };
 
 // programFolder: the folder the running program file is in; exeBaseName: its

@@ -56,14 +56,18 @@ constexpr int16_t kMaxScanStep = 50;
 constexpr int32_t kMinSavedFrequency = 100;
 constexpr int32_t kMaxSavedFrequency = 2900;
 
-bool InRange(double value, const NumberSetting& setting) { return value >= setting.min && value <= setting.max; }
+bool InRange(double value, const NumberSetting& setting)
+{
+    return value >= setting.min && value <= setting.max;
+}
 
 // Reads an integer setting (writing its default when missing) by the profile
 // number rule, falling back to the default when the value cannot be used.
 int32_t ReadInteger(const QString& ini, const NumberSetting& setting)
 {
     const QString defaultText = QString::fromLatin1(setting.defaultText);
-    const double value = RoundHalfEven(ProfileNumber(IniReadString(ini, profile::kSetup, setting.key, defaultText)));
+    const double value
+        = RoundHalfEven(ProfileNumber(IniReadString(ini, profile::kSetup, setting.key, defaultText)));
     if (InRange(value, setting))
         return static_cast<int32_t>(value);
     return static_cast<int32_t>(ProfileNumber(defaultText));
@@ -86,7 +90,8 @@ QString ReadText(const QString& ini, QLatin1StringView key, const QString& defau
 
 float ReadGeometry(const QString& ini, QLatin1StringView key, float current)
 {
-    const double value = ProfileNumber(IniReadString(ini, profile::kSetup, key, GeneralNumberSingle(current)));
+    const double value
+        = ProfileNumber(IniReadString(ini, profile::kSetup, key, GeneralNumberSingle(current)));
     return value >= -kGeometryLimit && value <= kGeometryLimit ? static_cast<float>(value) : current;
 }
 
@@ -340,7 +345,8 @@ QString frmPSK::GetOrvaneCallsign() const
     const QString path = folder + QStringLiteral("orvane.ini");
     if (!QFileInfo(path).isFile())
         return {};
-    const QString callsign = IniReadRaw(path, QStringLiteral("STATION"), QStringLiteral("CALLSIGN"), QString());
+    const QString callsign
+        = IniReadRaw(path, QStringLiteral("STATION"), QStringLiteral("CALLSIGN"), QString());
     if (callsign.isEmpty() || callsign == kNoCall)
         return {};
     return callsign.section(QLatin1Char('-'), 0, 0);  // without the SSID

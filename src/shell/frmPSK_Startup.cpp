@@ -7,23 +7,23 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QPlainTextEdit>
-#include "ui/UpDownScrollBar.h"
 #include <QTimer>
 #include <cmath>
+#include "ui/UpDownScrollBar.h"
 
 #include "gateway/ClientServer.h"
 #include "shell/ContextIDs.h"
 #include "shell/INI.h"
-#include "shell/ProgramIdentity.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramFolders.h"
+#include "shell/ProgramIdentity.h"
 #include "ui/PictureBox.h"
 #include "ui/frmPSK.h"
 
 namespace {
 
-const uint32_t kNotifications[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE,
-                                   MSG_PSK_IMD_READY};
+const uint32_t kNotifications[]
+    = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE, MSG_PSK_IMD_READY};
 
 // One lock per program file: two copies in different folders (or under
 // different names) may run side by side, a second start of the same one not.
@@ -31,7 +31,8 @@ QString InstanceLockPath(const AppEnvironment& env)
 {
     const QString key = QDir(env.programFolder).canonicalPath() + QLatin1Char('/') + env.exeBaseName;
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir::tempPath() + QStringLiteral("/sonvale-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
+    return QDir::tempPath() + QStringLiteral("/sonvale-") + QString::fromLatin1(hash)
+           + QStringLiteral(".lock");
 }
 
 }  // namespace
@@ -78,7 +79,8 @@ bool frmPSK::Form_Load()
     {
         const float screenW = static_cast<float>(m_env.screenWidthPx * m_env.twipsPerPixelX);
         const float screenH = static_cast<float>(m_env.screenHeightPx * m_env.twipsPerPixelY);
-        setTwipsGeometry((screenW - twipsWidth()) / 2, (screenH - twipsHeight()) / 2, twipsWidth(), twipsHeight());
+        setTwipsGeometry((screenW - twipsWidth()) / 2, (screenH - twipsHeight()) / 2, twipsWidth(),
+                         twipsHeight());
     }
     // The caption's fixed pieces (the mode is added as it changes).
     m_strBaseCaption = windowTitle();
@@ -199,7 +201,8 @@ void frmPSK::InstallAsciiFont()
 
 QString frmPSK::ProgramFilePath(const QString& name) const
 {
-    const QStringList folders = m_env.fileFolders.isEmpty() ? QStringList{m_env.programFolder} : m_env.fileFolders;
+    const QStringList folders
+        = m_env.fileFolders.isEmpty() ? QStringList{m_env.programFolder} : m_env.fileFolders;
     const QString found = FindProgramFile(folders, name);
     return found.isEmpty() ? m_env.programFolder + QLatin1Char('/') + name : found;
 }

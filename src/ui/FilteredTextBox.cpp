@@ -38,8 +38,8 @@ void FilteredTextBox::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(QChar(static_cast<char16_t>(key))),
-                      event->isAutoRepeat(), event->count());
+    QKeyEvent changed(event->type(), event->key(), event->modifiers(),
+                      QString(QChar(static_cast<char16_t>(key))), event->isAutoRepeat(), event->count());
     QLineEdit::keyPressEvent(&changed);
     event->setAccepted(changed.isAccepted());
 }

@@ -19,7 +19,8 @@ int CaptionRoom(const QAbstractButton* button)
     option.text = button->text();
     const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
     return button->style()
-        ->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button)
+        ->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option,
+                         button)
         .width();
 }
 

@@ -56,10 +56,7 @@ void PictureBox::mousePressEvent(QMouseEvent* event)
     Q_EMIT mouseDown(x, y);
 }
 
-LineMarker::LineMarker(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+LineMarker::LineMarker(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void LineMarker::setLine(int x, int y1, int y2)
 {

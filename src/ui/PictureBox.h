@@ -15,8 +15,16 @@ public:
 
     // The image always has the interior's size, also before the window is
     // first shown (Qt delivers resize events of hidden widgets only at show).
-    QImage& image() { SyncImage(); return m_image; }
-    const QImage& image() const { const_cast<PictureBox*>(this)->SyncImage(); return m_image; }
+    QImage& image()
+    {
+        SyncImage();
+        return m_image;
+    }
+    const QImage& image() const
+    {
+        const_cast<PictureBox*>(this)->SyncImage();
+        return m_image;
+    }
     int borderWidth() const { return m_border; }
     int interiorWidth() const { return std::max(0, width() - 2 * m_border); }
     int interiorHeight() const { return std::max(0, height() - 2 * m_border); }

@@ -41,7 +41,8 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    connect(&cCapture, &clsCapture::GotLocator, this, [this](const QString& strInfo) { cCapture_GotLocator(strInfo); });
+    connect(&cCapture, &clsCapture::GotLocator, this,
+            [this](const QString& strInfo) { cCapture_GotLocator(strInfo); });
 
     ClientServer::Hooks hooks;
     hooks.iniName = [this] { return strIniName(); };
@@ -63,10 +64,7 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-frmPSK::~frmPSK()
-{
-    qApp->removeEventFilter(this);
-}
+frmPSK::~frmPSK() { qApp->removeEventFilter(this); }
 
 void frmPSK::closeEvent(QCloseEvent* event)
 {
@@ -88,7 +86,8 @@ bool frmPSK::eventFilter(QObject* watched, QEvent* event)
         // A Ctrl or Meta combination is a command to the box (select all,
         // copy), not a character typed for the air.
         const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-        if (watched == txtTx && !command && key->text().size() == 1 && IsTransmitKey(key->text().at(0).unicode()))
+        if (watched == txtTx && !command && key->text().size() == 1
+            && IsTransmitKey(key->text().at(0).unicode()))
             txtTx_KeyPress(key->text().at(0).unicode());
     } else if (event->type() == QEvent::MouseButtonPress && txtTx && watched == txtTx->viewport()) {
         // Let the click land first, then move the caret where typing belongs.

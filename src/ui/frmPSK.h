@@ -8,10 +8,10 @@
 #pragma once
 
 #include <QColor>
-#include <QMargins>
-#include <QRect>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -295,9 +295,9 @@ public:
     static constexpr int kDesignClientHeight = 354;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;   // ui/frmPSK.cpp
-    bool eventFilter(QObject* watched, QEvent* event) override;   // ui/frmPSK.cpp
-    void resizeEvent(QResizeEvent* event) override;   // ui/frmPSK_Layout.cpp
+    void closeEvent(QCloseEvent* event) override;                // ui/frmPSK.cpp
+    bool eventFilter(QObject* watched, QEvent* event) override;  // ui/frmPSK.cpp
+    void resizeEvent(QResizeEvent* event) override;              // ui/frmPSK_Layout.cpp
     // ui/frmPSK_WindowGeometry.cpp
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -321,8 +321,8 @@ private:
     // ui/frmPSK_Layout.cpp
     void BuildControls();
     void BuildMenus();
-    void LayoutClient();   // the window resize rule
-    void LayoutFrame();    // the bottom frame's resize rule
+    void LayoutClient();  // the window resize rule
+    void LayoutFrame();   // the bottom frame's resize rule
     // The layout record, taken once at start-up.
     QList<QWidget*> m_rightAnchored;
     QList<int16_t> m_rightOffset;
@@ -378,4 +378,3 @@ void SelectAllText(QLineEdit& box);
 // transmitting: characters of the 8-bit set, Backspace and carriage return
 // (ui/frmPSK.cpp).
 bool IsTransmitKey(int code);
-

@@ -278,7 +278,8 @@ void frmPSK::RecordLayout()
     // default and every margin comes out wrong.
     layout()->activate();
     const int frameWidth = picFrame->width();
-    m_rightAnchored = {chkScan, chkLockTx, labRx, labTx, labRxCapn, labTxCapn, vscrRx, vscrTx, picPhase, picQuality};
+    m_rightAnchored
+        = {chkScan, chkLockTx, labRx, labTx, labRxCapn, labTxCapn, vscrRx, vscrTx, picPhase, picQuality};
     m_rightOffset.clear();
     for (QWidget* control : m_rightAnchored)
         m_rightOffset.append(static_cast<int16_t>(frameWidth - control->x()));
@@ -323,7 +324,7 @@ void frmPSK::LayoutFrame()
     const int block = labImd->x() + labImd->width() - picWFall->x();
     picWFall->move((frameWidth - block) / 2, picWFall->y());
     const int d = picWFall->x() - before;
-    for (QWidget* follower : {static_cast<QWidget*>(labImd), static_cast<QWidget*>(labImdCapn),
-                              static_cast<QWidget*>(labFreq)})
+    for (QWidget* follower :
+         {static_cast<QWidget*>(labImd), static_cast<QWidget*>(labImdCapn), static_cast<QWidget*>(labFreq)})
         follower->move(follower->x() + d, follower->y());
 }

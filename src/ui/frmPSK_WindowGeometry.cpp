@@ -18,8 +18,8 @@
 
 namespace {
 constexpr int kFitIntervalMs = 50;
-constexpr int kFitTicks = 60;     // 3 s: a window manager slower than that frames nothing of ours
-constexpr int kFitAttempts = 4;   // then the window manager will not have the size
+constexpr int kFitTicks = 60;    // 3 s: a window manager slower than that frames nothing of ours
+constexpr int kFitAttempts = 4;  // then the window manager will not have the size
 constexpr float kMinimumOuterHeightTwips = 3300.0f;
 }  // namespace
 
@@ -27,8 +27,14 @@ QRect frmPSK::OuterGeometry() const { return m_pendingOuter.value_or(frameGeomet
 
 float frmPSK::twipsLeft() const { return static_cast<float>(OuterGeometry().x() * m_env.twipsPerPixelX); }
 float frmPSK::twipsTop() const { return static_cast<float>(OuterGeometry().y() * m_env.twipsPerPixelY); }
-float frmPSK::twipsWidth() const { return static_cast<float>(OuterGeometry().width() * m_env.twipsPerPixelX); }
-float frmPSK::twipsHeight() const { return static_cast<float>(OuterGeometry().height() * m_env.twipsPerPixelY); }
+float frmPSK::twipsWidth() const
+{
+    return static_cast<float>(OuterGeometry().width() * m_env.twipsPerPixelX);
+}
+float frmPSK::twipsHeight() const
+{
+    return static_cast<float>(OuterGeometry().height() * m_env.twipsPerPixelY);
+}
 
 void frmPSK::setTwipsGeometry(float left, float top, float width, float height)
 {

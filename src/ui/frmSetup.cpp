@@ -196,9 +196,9 @@ void frmSetup::BuildControls()
 
     // Tab order: the texts, the check boxes, the scroll bars, the option
     // groups, the buttons.
-    QWidget* order[] = {txtCallsign, txtPreamble, txtCwId,    txtCwidInterval, chkAddCrc, chkCheckCrc,
-                        vscrRange,   vscrDelay1,  vscrDelay2, optSquelch[0],   optPsk[0], optCom[1],
-                        optMode[0],  cmdOk,       cmdCancel};
+    QWidget* order[] = {txtCallsign, txtPreamble, txtCwId,    txtCwidInterval, chkAddCrc,
+                        chkCheckCrc, vscrRange,   vscrDelay1, vscrDelay2,      optSquelch[0],
+                        optPsk[0],   optCom[1],   optMode[0], cmdOk,           cmdCancel};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -229,7 +229,8 @@ void frmSetup::Form_Load()
     vscrDelay2->setUpValue(std::clamp<int>(m_properties.intScanDelay2(), kLowestDelay, kHighestDelay));
     labDelay2->setText(QString::number(vscrDelay2->upValue()));
     // The squelch speed.
-    optSquelch[static_cast<std::size_t>(std::clamp<int32_t>(m_properties.lngSquelchSpeed(), 0, 1))]->setChecked(true);
+    optSquelch[static_cast<std::size_t>(std::clamp<int32_t>(m_properties.lngSquelchSpeed(), 0, 1))]
+        ->setChecked(true);
 }
 
 void frmSetup::SetupRangeScroll()

@@ -55,11 +55,11 @@ public:
     FrameBox* Frame6 = nullptr;
     std::array<QRadioButton*, 2> optSquelch{};  // 0 Fast, 1 Slow
     FrameBox* Frame4 = nullptr;
-    std::array<QRadioButton*, 3> optPsk{};      // 0 BPSK, 1 QPSK USB, 2 QPSK LSB
+    std::array<QRadioButton*, 3> optPsk{};  // 0 BPSK, 1 QPSK USB, 2 QPSK LSB
     FrameBox* Frame2 = nullptr;
-    std::array<QRadioButton*, 9> optCom{};      // 1..8; entry 0 unused
+    std::array<QRadioButton*, 9> optCom{};  // 1..8; entry 0 unused
     FrameBox* Frame3 = nullptr;
-    std::array<QRadioButton*, 4> optMode{};     // 0..3
+    std::array<QRadioButton*, 4> optMode{};  // 0..3
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdCancel = nullptr;
 

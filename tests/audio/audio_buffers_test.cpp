@@ -1,7 +1,7 @@
 // The audio thread's queue and the rate converters between the card and the
 // modem's 8000 Hz.
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -76,7 +76,8 @@ TEST(Resampler, ToneKeepsFrequencyAndLevelBothWays)
         std::size_t phase = 0;
         OutputResampler out(cardRate, [&](int16_t* o, std::size_t n) {
             for (std::size_t i = 0; i < n; ++i, ++phase)
-                o[i] = FloatToSample(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * phase / 8000.0)));
+                o[i] = FloatToSample(
+                    0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * phase / 8000.0)));
         });
         std::vector<float> played(block * 40);
         for (std::size_t at = 0; at < played.size(); at += block)

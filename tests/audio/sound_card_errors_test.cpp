@@ -1,6 +1,6 @@
 // The sound-card failures the user is told about, one code per kind of fault.
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include "audio/SoundCardErrors.h"
 
@@ -32,5 +32,6 @@ TEST(SoundCardErrors, EachFailureGetsTheCodeThatExplainsIt)
         {paInternalError, 0, 33},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(soundcard::ErrorCode(c.error, c.host), c.code) << Pa_GetErrorText(c.error) << " host " << c.host;
+        EXPECT_EQ(soundcard::ErrorCode(c.error, c.host), c.code)
+            << Pa_GetErrorText(c.error) << " host " << c.host;
 }

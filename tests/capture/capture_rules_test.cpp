@@ -1,7 +1,7 @@
 // The text tests behind locator capture, and the automatic capture machine
 // fed received text on a clock the test drives.
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 #include <vector>
 
 #include "capture/ManualCapture.h"
@@ -16,13 +16,15 @@ TEST(CaptureRules, CallsignShape)
         const char* word;
         bool call;
     } cases[] = {
-        {"G4ABC", true},        {"G4ABC/P", true},     {"EA8/G4ABC", true},  {"IO91", true},  // a locator has call shape
+        {"G4ABC", true},         {"G4ABC/P", true},    {"EA8/G4ABC", true},
+        {"IO91", true},         // a locator has call shape
         {"VE3/G4ABCDE", true},  // 11 characters, 7 after the "/"
-        {"CQ", false},          {"TEST", false},       {"1234", false},      {"G4A", false},
-        {"G4ABC/P/M", false},   {"G4ABCDEFG", false},  {"G4ABCDEF/P", false},  // 8 before the "/"
+        {"CQ", false},           {"TEST", false},      {"1234", false},
+        {"G4A", false},          {"G4ABC/P/M", false}, {"G4ABCDEFG", false},
+        {"G4ABCDEF/P", false},    // 8 before the "/"
         {"EA8/G4ABCDEF", false},  // 12 characters
         {"VE/G4ABCDEFG", false},  // 8 after the "/"
-        {"g4abc", false},       {"G4-ABC", false},     {"", false},
+        {"g4abc", false},        {"G4-ABC", false},    {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsCallsign(QString::fromLatin1(c.word)), c.call) << c.word;
@@ -34,9 +36,9 @@ TEST(CaptureRules, LocatorShape)
         const char* word;
         bool locator;
     } cases[] = {
-        {"IO91", true},  {"IO91WB", true}, {"AA00AA", true}, {"XX99XX", true}, {"IZ91", false}, {"YO91", false},
-        {"IO91WY", false}, {"io91", false}, {"IO9", false},   {"IO91W", false}, {"IO91WBA", false}, {"I091", false},
-        {"IOX1", false},
+        {"IO91", true},     {"IO91WB", true},  {"AA00AA", true}, {"XX99XX", true}, {"IZ91", false},
+        {"YO91", false},    {"IO91WY", false}, {"io91", false},  {"IO9", false},   {"IO91W", false},
+        {"IO91WBA", false}, {"I091", false},   {"IOX1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsLocator(QString::fromLatin1(c.word)), c.locator) << c.word;
@@ -95,12 +97,21 @@ TEST(CaptureMachine, PicksCallAndLocatorPairsOutOfReceivedText)
         {"10 characters are still a word", {{0, "x DE G4ABC/QRPP IO91 "}}, {"G4ABC>APZPSK:[IO91]"}, 0},
         {"portable suffix", {{0, "x DE G4ABC/P IO91 "}}, {"G4ABC>APZPSK:[IO91]"}, 0},
         {"portable prefix", {{0, "x DE EA8/G4ABC IL18 "}}, {"G4ABC>APZPSK:[IL18]"}, 0},
-        {"line ends, full stops and commas end words", {{0, "x\rDE\rG4ABC,IO91.\r"}}, {"G4ABC>APZPSK:[IO91]"}, 0},
-        {"a second DE abandons the held call", {{0, "x DE G4ABC DE G4XYZ IO91 "}}, {"G4XYZ>APZPSK:[IO91]"}, 0},
+        {"line ends, full stops and commas end words",
+         {{0, "x\rDE\rG4ABC,IO91.\r"}},
+         {"G4ABC>APZPSK:[IO91]"},
+         0},
+        {"a second DE abandons the held call",
+         {{0, "x DE G4ABC DE G4XYZ IO91 "}},
+         {"G4XYZ>APZPSK:[IO91]"},
+         0},
         {"no callsign after DE", {{0, "x DE TEST IO91 "}}, {}, 0},
         {"the first word is never evaluated", {{0, "DE G4ABC IO91 "}}, {}, 0},
         {"one frame per DE", {{0, "x DE G4ABC IO91 IO92 "}}, {"G4ABC>APZPSK:[IO91]"}, 0},
-        {"locator 4.9 minutes after the call", {{0, "x DE G4ABC "}, {4.9, "IO91WB "}}, {"G4ABC>APZPSK:[IO91WB]"}, 0},
+        {"locator 4.9 minutes after the call",
+         {{0, "x DE G4ABC "}, {4.9, "IO91WB "}},
+         {"G4ABC>APZPSK:[IO91WB]"},
+         0},
         {"locator 5.1 minutes after the call", {{0, "x DE G4ABC "}, {5.1, "IO91WB "}}, {}, 0},
         {"the window runs from the call, not the last word",
          {{0, "x DE G4ABC "}, {3, "QSL "}, {5.5, "IO91 "}},
@@ -170,9 +181,9 @@ TEST(ManualCapture, DoubleClicksBuildTheFrameInTheBox)
         {"", "G4ABC", "G4ABC>APZPSK"},
         {"G4ABC>APZPSK", "io91wb", "G4ABC>APZPSK:[IO91WB]"},
         {"G4ABC>APZPSK:[IO91WB]", "IO92", "G4ABC>APZPSK:[IO91WB]"},  // a second locator does nothing
-        {"", "IO91", "IO91>APZPSK"},  // alone, a locator has callsign shape
-        {"   ", "IO91", "IO91>APZPSK"},  // blanks count as empty
-        {"G4ABC>APZPSK:[IO91WB]", "EA8/G4XYZ", "G4XYZ>APZPSK"},  // a call starts afresh
+        {"", "IO91", "IO91>APZPSK"},                                 // alone, a locator has callsign shape
+        {"   ", "IO91", "IO91>APZPSK"},                              // blanks count as empty
+        {"G4ABC>APZPSK:[IO91WB]", "EA8/G4XYZ", "G4XYZ>APZPSK"},      // a call starts afresh
         {"typed by hand", "G4XYZ/P", "G4XYZ>APZPSK"},
         {"G4ABC>APZPSK ", "IO91", "G4ABC>APZPSK "},  // the box must end in the destination
         {"typed by hand", "IO91", "typed by hand"},
@@ -182,7 +193,8 @@ TEST(ManualCapture, DoubleClicksBuildTheFrameInTheBox)
         {"G4ABC>APZPSK", "", "G4ABC>APZPSK"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CaptureBoxAfterDoubleClick(QString::fromLatin1(c.box), QString::fromLatin1(c.selected)).toStdString(),
+        EXPECT_EQ(CaptureBoxAfterDoubleClick(QString::fromLatin1(c.box), QString::fromLatin1(c.selected))
+                      .toStdString(),
                   c.after)
             << "box \"" << c.box << "\", selected \"" << c.selected << "\"";
     }

@@ -106,7 +106,8 @@ TEST_F(CaptureWindowTest, RetuneOrSwitchingTheOptionBetweenCallAndLocatorCapture
     } cases[] = {
         {"waterfall click", [&] { w.picWFall_MouseDown(300); }},
         {"RX scroll bar", [&] { w.vscrRx->setValue(w.vscrRx->value() + 10); }},
-        {"option off and on", [&] {
+        {"option off and on",
+         [&] {
              w.mnuAutoCaptureLocators->trigger();
              w.mnuAutoCaptureLocators->trigger();
          }},
@@ -153,7 +154,7 @@ TEST_F(CaptureWindowTest, SendToClientWithBlanksSendsNothingAndEmptiesTheBox)
     } cases[] = {
         {"   ", ""},
         {"", ""},
-        {"  G4ABC>APZPSK:[IO91]  ", "G4ABC>APZPSK:[IO91]\r"},  // typed by hand, trimmed
+        {"  G4ABC>APZPSK:[IO91]  ", "G4ABC>APZPSK:[IO91]\r"},                      // typed by hand, trimmed
         {"G4ABC>APZPSK:[IO91] \r\nG4XYZ>APZPSK:[IO92]", "G4ABC>APZPSK:[IO91]\r"},  // pasted lines: the first
         {"\nG4ABC", ""},
     };

@@ -1,9 +1,9 @@
 #include "GatewayTestSupport.h"
 
-#include <QDir>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QDir>
+#include <cstdio>
 
 StderrCapture::StderrCapture()
 {

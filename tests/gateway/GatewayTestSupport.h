@@ -11,10 +11,7 @@
 #include <functional>
 
 // Runs the event loop until the condition holds or five seconds pass.
-inline bool WaitFor(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
+inline bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
 // A client program connected to the gateway.
 class TestClient {
@@ -24,7 +21,10 @@ public:
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     }
-    bool connected() { return WaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }); }
+    bool connected()
+    {
+        return WaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
     void send(const QByteArray& bytes)
     {
         socket.write(bytes);

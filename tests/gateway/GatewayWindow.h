@@ -40,7 +40,8 @@ protected:
     // is sure to pass every check, without that line.
     QByteArray ClientGetsBeforeEnd()
     {
-        Receive(QStringLiteral("END>APRS:end") + FrameCheckSuffix(QStringLiteral("END>APRS:end")) + QLatin1Char('\r'));
+        Receive(QStringLiteral("END>APRS:end") + FrameCheckSuffix(QStringLiteral("END>APRS:end"))
+                + QLatin1Char('\r'));
         const QByteArray end = "END>APRS:end\r";
         if (!WaitFor([&] { return client->received.endsWith(end); }))
             return "(closing line never arrived) " + client->received;

@@ -77,8 +77,9 @@ TEST(AgwPacket, HeaderIsLittleEndianWithNulPaddedCallsigns)
     const Bytes wire = EncodeAgw(packet);
     ASSERT_EQ(wire.size(), 36u + 300u);
     const Bytes header(wire.begin(), wire.begin() + 36);
-    EXPECT_EQ(header, (Bytes{1, 0, 0, 0, 'V', 0, 0xF0, 0, 'G', '4', 'A', 'B', 'C', '-', '7', 0, 0, 0,
-                             'A', 'P', 'R', 'S', 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(header,
+              (Bytes{1,   0,   0,   0,   'V', 0, 0xF0, 0, 'G', '4', 'A',  'B',  'C', '-', '7', 0, 0, 0,
+                     'A', 'P', 'R', 'S', 0,   0, 0,    0, 0,   0,   0x2C, 0x01, 0,   0,   0,   0, 0, 0}));
     AgwReader reader;
     // Split inside the header and inside the data.
     EXPECT_TRUE(reader.Take(std::span(wire).first(20)).empty());
@@ -101,7 +102,8 @@ TEST(AgwPacket, OverLongPacketIsSkippedWholeAndTheNextOneRead)
     AgwReader reader;
     std::vector<AgwPacket> packets;
     for (size_t at = 0; at < wire.size(); at += 1000) {
-        for (AgwPacket& p : reader.Take(std::span(wire).subspan(at, std::min<size_t>(1000, wire.size() - at))))
+        for (AgwPacket& p :
+             reader.Take(std::span(wire).subspan(at, std::min<size_t>(1000, wire.size() - at))))
             packets.push_back(std::move(p));
     }
     ASSERT_EQ(packets.size(), 1u);
@@ -163,15 +165,15 @@ TEST_F(AgwSessionTest, FramesThatCannotBeTakenAreCountedByReason)
         return bytes;
     }();
     Send({
-        Request('M', "G4ABC", "toolongcall", Text("x")),        // bad address
-        Request('M', "G4ABC", "APRS", Text("two\rlines")),      // line end
-        Request('V', "G4ABC", "APRS", nineDigis),               // bad address
-        Request('V', "G4ABC", "APRS", Bytes{2, 'W', 'I'}),      // truncated
-        Request('V', "G4ABC", "APRS", {}),                      // truncated
-        Request('K', "G4ABC", "APRS", {}),                      // truncated
-        Request('K', "G4ABC", "APRS", Bytes{0, 1, 2, 3}),       // truncated
-        Request('H'),                                           // not offered
-        Request('D', "G4ABC", "G4XYZ", Text("hello")),          // not offered
+        Request('M', "G4ABC", "toolongcall", Text("x")),    // bad address
+        Request('M', "G4ABC", "APRS", Text("two\rlines")),  // line end
+        Request('V', "G4ABC", "APRS", nineDigis),           // bad address
+        Request('V', "G4ABC", "APRS", Bytes{2, 'W', 'I'}),  // truncated
+        Request('V', "G4ABC", "APRS", {}),                  // truncated
+        Request('K', "G4ABC", "APRS", {}),                  // truncated
+        Request('K', "G4ABC", "APRS", Bytes{0, 1, 2, 3}),   // truncated
+        Request('H'),                                       // not offered
+        Request('D', "G4ABC", "G4XYZ", Text("hello")),      // not offered
     });
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(drops.count(TncDrop::BadAddress), 2u);
@@ -218,7 +220,8 @@ TEST_F(AgwSessionTest, HeardFramesGoOnlyToClientsThatAskedAndInTheFormTheyAskedF
     EXPECT_EQ(packets[0].kind, 'U');
     EXPECT_EQ(packets[0].pid, 0xF0);
     EXPECT_EQ(packets[0].data,
-              Text(std::string(" 1:Fm G4XYZ-7 To APRS Via WIDE1-1* <UI pid=F0 Len=6 >[12:34:56]\r>hello\r\r") + '\0'));
+              Text(std::string(" 1:Fm G4XYZ-7 To APRS Via WIDE1-1* <UI pid=F0 Len=6 >[12:34:56]\r>hello\r\r")
+                   + '\0'));
 
     Send({Request('k')});  // both
     packets = reader.Take(session.Heard(frame, encoded));
@@ -228,5 +231,6 @@ TEST_F(AgwSessionTest, HeardFramesGoOnlyToClientsThatAskedAndInTheFormTheyAskedF
     // Without digipeaters there is no "Via".
     packets = reader.Take(session.Heard(Heard("G4XYZ>APRS:x"), EncodeAx25(Heard("G4XYZ>APRS:x"))));
     ASSERT_EQ(packets.size(), 2u);
-    EXPECT_EQ(packets[1].data, Text(std::string(" 1:Fm G4XYZ To APRS <UI pid=F0 Len=1 >[12:34:56]\rx\r\r") + '\0'));
+    EXPECT_EQ(packets[1].data,
+              Text(std::string(" 1:Fm G4XYZ To APRS <UI pid=F0 Len=1 >[12:34:56]\rx\r\r") + '\0'));
 }

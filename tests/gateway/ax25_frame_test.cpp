@@ -24,9 +24,9 @@ Bytes Join(std::initializer_list<Bytes> parts)
 }
 
 // A UI frame G4ABC-7>APRS,WIDE1-1*:hi built by hand from the bit layout.
-const Bytes kHandBuilt = Join({Address("APRS", 0xE0),      // C bit, reserved bits, SSID 0
-                               Address("G4ABC", 0x6E),     // reserved bits, SSID 7
-                               Address("WIDE1", 0xE3),     // H bit, SSID 1, last address
+const Bytes kHandBuilt = Join({Address("APRS", 0xE0),   // C bit, reserved bits, SSID 0
+                               Address("G4ABC", 0x6E),  // reserved bits, SSID 7
+                               Address("WIDE1", 0xE3),  // H bit, SSID 1, last address
                                {0x03, 0xF0, 'h', 'i'}});
 
 }  // namespace
@@ -73,22 +73,22 @@ TEST(Ax25Frame, MonitorLinesSurviveTheRoundTripThroughBytes)
 TEST(Ax25Frame, LinesWhoseAddressesCannotBeAx25GiveNoFrame)
 {
     const char* lines[] = {
-        "G4ABCDE>APRS:x",               // callsign of seven characters
-        "g4abc>APRS:x",                 // lower case
-        "G4ABC-16>APRS:x",              // SSID above 15
+        "G4ABCDE>APRS:x",   // callsign of seven characters
+        "g4abc>APRS:x",     // lower case
+        "G4ABC-16>APRS:x",  // SSID above 15
         "G4ABC-1A>APRS:x",
         "G4ABC->APRS:x",
-        "G4ABC>APRS,qAR,G4XYZ:x",       // an internet server's q construct
+        "G4ABC>APRS,qAR,G4XYZ:x",         // an internet server's q construct
         "G4ABC>APRS,WIDE1-1,TCPIPGW*:x",  // seven characters
         "G4A C>APRS:x",
-        "G4ABC*>APRS:x",                // "*" only on digipeaters
+        "G4ABC*>APRS:x",  // "*" only on digipeaters
         "G4ABC>APRS*:x",
         "G4ABC>G4XYZ>APRS:x",
         ">APRS:x",
         "G4ABC>:x",
         "G4ABC>APRS,,G4XYZ:x",
         "A>B,C,D,E,F,G,H,I,J,K:nine digipeaters",
-        "G4ABC:hello>there",            // no ">" before the ":"
+        "G4ABC:hello>there",  // no ">" before the ":"
         "G4ABC>APRS hello",
         "",
     };
@@ -116,8 +116,10 @@ TEST(Ax25Frame, FramesFromClientsAreRefusedForTheRightReason)
         {"no control byte", twoAddresses, Ax25Error::Truncated},
         {"no PID", Join({twoAddresses, {0x03}}), Ax25Error::Truncated},
         {"one address only", Join({Address("APRS", 0xE1), {0x03, 0xF0}}), Ax25Error::BadAddress},
-        {"lower case", Join({Address("aprs", 0xE0), Address("G4ABC", 0x61), {0x03, 0xF0}}), Ax25Error::BadAddress},
-        {"blank callsign", Join({Address("", 0xE0), Address("G4ABC", 0x61), {0x03, 0xF0}}), Ax25Error::BadAddress},
+        {"lower case", Join({Address("aprs", 0xE0), Address("G4ABC", 0x61), {0x03, 0xF0}}),
+         Ax25Error::BadAddress},
+        {"blank callsign", Join({Address("", 0xE0), Address("G4ABC", 0x61), {0x03, 0xF0}}),
+         Ax25Error::BadAddress},
         {"character after padding", Join({Address("AP RS", 0xE0), Address("G4ABC", 0x61), {0x03, 0xF0}}),
          Ax25Error::BadAddress},
         {"end bit inside a callsign",
@@ -147,12 +149,8 @@ TEST(Ax25Frame, InfoIsOneLineOrNothing)
         bool fits;
         const char* kept;
     } cases[] = {
-        {"hello", true, "hello"},
-        {"hello\r", true, "hello"},
-        {"hello\r\n", true, "hello"},
-        {"", true, ""},
-        {"two\rlines", false, nullptr},
-        {"two\nlines", false, nullptr},
+        {"hello", true, "hello"}, {"hello\r", true, "hello"},     {"hello\r\n", true, "hello"},
+        {"", true, ""},           {"two\rlines", false, nullptr}, {"two\nlines", false, nullptr},
     };
     for (const Case& c : cases) {
         std::string info = c.info;

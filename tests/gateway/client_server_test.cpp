@@ -1,14 +1,14 @@
 // The client server over real loopback connections.
-#include <QDir>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <memory>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QDir>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
 
 #include "GatewayTestSupport.h"
 #include "gateway/ClientServer.h"
@@ -45,7 +45,9 @@ protected:
     // Connects a client and waits until the server has given it a slot.
     std::unique_ptr<TestClient> Connect()
     {
-        const auto inUse = [this] { return std::count(server->intClientState().begin(), server->intClientState().end(), -1); };
+        const auto inUse = [this] {
+            return std::count(server->intClientState().begin(), server->intClientState().end(), -1);
+        };
         const auto before = inUse();
         auto client = std::make_unique<TestClient>(server->boundPort());
         EXPECT_TRUE(client->connected());
@@ -156,7 +158,8 @@ TEST_F(ClientServerTest, ClientLeavingMidLineDoesNotCorruptAnothersLine)
     auto staying = Connect();
     leaving->send("G4AAA>AP");
     staying->send("G4BBB>AP");
-    ASSERT_TRUE(WaitFor([&] { return server->pendingLineLength(1) == 8 && server->pendingLineLength(2) == 8; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return server->pendingLineLength(1) == 8 && server->pendingLineLength(2) == 8; }));
 
     leaving->socket.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return State()[1] == 0; }));
@@ -238,7 +241,8 @@ TEST_F(ClientServerTest, ClientThatNeverReadsIsClosedOnceItsBacklogPassesTheBoun
     QByteArray sent;
     const QString payload = QString(1000, QLatin1Char('p'));
     for (int i = 0; i < 64 * 1024 && State()[1] == -1; ++i) {
-        const QString line = QStringLiteral("G4XYZ>APRS:%1 ").arg(i, 6, 10, QLatin1Char('0')) + payload + QLatin1Char('\r');
+        const QString line
+            = QStringLiteral("G4XYZ>APRS:%1 ").arg(i, 6, 10, QLatin1Char('0')) + payload + QLatin1Char('\r');
         server->SendToAllClients(line);
         sent += line.toLatin1();
         QCoreApplication::processEvents();
@@ -265,8 +269,8 @@ TEST_F(ClientServerTest, PortAlreadyInUseFailsTheStart)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].isError);
     // The system's own words stand between the quotes.
-    EXPECT_TRUE(messages[0].text.startsWith(
-        QStringLiteral("An error occurred intialisation the local APRS server. The system error message is '")))
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral(
+        "An error occurred intialisation the local APRS server. The system error message is '")))
         << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("in use'"))) << messages[0].text.toStdString();
 
@@ -282,8 +286,9 @@ TEST_F(ClientServerTest, PortBeyond32767FailsTheStartWithOverflow)
     ClientServer& s = MakeServer();
     EXPECT_FALSE(s.StartServer());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.toStdString(),
-              "An error occurred intialisation the local APRS server. The system error message is 'Overflow'");
+    EXPECT_EQ(
+        messages[0].text.toStdString(),
+        "An error occurred intialisation the local APRS server. The system error message is 'Overflow'");
     EXPECT_TRUE(messages[0].isError);
 }
 
@@ -360,7 +365,8 @@ TEST_F(ClientServerTest, ListenerFailureWarnsOnceAndTheListenerKeepsServing)
     ASSERT_TRUE(warned);
 
     EXPECT_FALSE(messages[0].isError);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Server TCP/IP error: '"))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Server TCP/IP error: '")))
+        << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("'."))) << messages[0].text.toStdString();
     // With descriptors free again the waiting connection is taken, and the
     // retries in between showed nothing more.

@@ -22,10 +22,10 @@ TEST(FrameRules, WorkedExampleAndEdgeCases)
         {"G4XYZ>APRS::G4ABC-7  :hi", true, false, true},
         {"G4XYZ>APRS::G4ABCD   :hi", true, false, true},  // plain substring: a longer callsign matches
         {"G4XYZ>APRS:>status", false, false, false},
-        {"G4X::Y>APRS::G4ABC :hi", false, false, true},   // first "::" before the ">": no message
+        {"G4X::Y>APRS::G4ABC :hi", false, false, true},  // first "::" before the ">": no message
         {"G4ABC>APRS:single colon", false, true, false},
         {"G4ABC::G4ABC no arrow", false, false, true},
-        {"g4abc>APRS::G4XYZ :hi", true, false, false},     // callsigns compare case-sensitively
+        {"g4abc>APRS::G4XYZ :hi", true, false, false},  // callsigns compare case-sensitively
         {"G4ABC>APRS::g4abc :hi", true, true, false},
     };
     for (const RuleCase& c : cases) {
@@ -44,12 +44,8 @@ TEST(FrameRules, BaseCallsignIgnoresTheSsidOnBothSides)
         const char* station;
         bool from;
     } const cases[] = {
-        {"G4ABC", "G4ABC-3", true},
-        {"G4ABC-12", "G4ABC", true},
-        {"G4ABC", "G4ABC", true},
-        {"G4ABCD", "G4ABC", false},
-        {"G4AB", "G4ABC", false},
-        {"G4ABC-1-2", "G4ABC", true},
+        {"G4ABC", "G4ABC-3", true}, {"G4ABC-12", "G4ABC", true}, {"G4ABC", "G4ABC", true},
+        {"G4ABCD", "G4ABC", false}, {"G4AB", "G4ABC", false},    {"G4ABC-1-2", "G4ABC", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " / " + c.station);
@@ -81,14 +77,15 @@ TEST(FrameRules, NoiseBeforeTheSourceCallsignGoesUpToTheLastBlankBeforeTheArrow)
         {" G4QQQ>APRS::N0CALL-1 :ping{21", "G4QQQ>APRS::N0CALL-1 :ping{21"},
         {"e G4QQQ>APRS:x", "G4QQQ>APRS:x"},
         {"t  e G4QQQ>APRS:x y>z", "G4QQQ>APRS:x y>z"},  // blanks after the arrow stay
-        {"eG4QQQ>APRS:x", "eG4QQQ>APRS:x"},              // joined: cannot be told apart
+        {"eG4QQQ>APRS:x", "eG4QQQ>APRS:x"},             // joined: cannot be told apart
         {"G4QQQ>APRS:a b", "G4QQQ>APRS:a b"},
         {"no arrow here", "no arrow here"},
         {" >APRS:x", ">APRS:x"},
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DropNoiseBeforeSource(QString::fromLatin1(c.received)), QString::fromLatin1(c.kept)) << c.received;
+        EXPECT_EQ(DropNoiseBeforeSource(QString::fromLatin1(c.received)), QString::fromLatin1(c.kept))
+            << c.received;
 }
 
 TEST(FrameRules, CrcIsZlibCrc32OverLatin1Bytes)
@@ -130,9 +127,9 @@ TEST(FrameRules, SuffixAddsVerifiesAndStrips)
         {"G4ABC>APRS:hello^zz99", false, "G4ABC>APRS:hello"},
         {"G4XYZ>APRS:>hi", false, "G4XYZ>APRS:>hi"},
         {"G4XYZ>APRS:>hi^BEF", false, "G4XYZ>APRS:>hi^BEF"},  // "^" not fifth from the end
-        {"^0000", true, ""},                                    // CRC of nothing is 0
+        {"^0000", true, ""},                                  // CRC of nothing is 0
         {"x0000", false, "x0000"},
-        {"0000", false, "0000"},                                // shorter than a suffix
+        {"0000", false, "0000"},  // shorter than a suffix
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -8,10 +8,7 @@ namespace {
 
 using InboundTest = GatewayWindowTest;
 
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
+QString Latin1(const char* text) { return QString::fromLatin1(text); }
 
 TEST_F(InboundTest, BackspaceEditsTheWindowButNotTheLine)
 {
@@ -65,8 +62,10 @@ TEST_F(InboundTest, LineLongerThan300CharactersStartsAfresh)
         QString line;
         QString handedOn;
     } cases[] = {
-        {"300 characters pass whole", packet + QString(289, QLatin1Char('x')), packet + QString(289, QLatin1Char('x'))},
-        {"350 characters: the last 49 remain", QString(301, QLatin1Char('y')) + packet + QString(38, QLatin1Char('z')),
+        {"300 characters pass whole", packet + QString(289, QLatin1Char('x')),
+         packet + QString(289, QLatin1Char('x'))},
+        {"350 characters: the last 49 remain",
+         QString(301, QLatin1Char('y')) + packet + QString(38, QLatin1Char('z')),
          packet + QString(38, QLatin1Char('z'))},
     };
     for (const auto& c : cases) {
@@ -111,7 +110,8 @@ TEST_F(InboundTest, FrameCheckSuffixIsVerifiedWhenAskedAndAlwaysStripped)
     for (bool check : {false, true}) {
         w.setBlnCheckCrc(check);
         for (const auto& c : cases) {
-            SCOPED_TRACE((c.line + (check ? QStringLiteral(" checked") : QStringLiteral(" unchecked"))).toStdString());
+            SCOPED_TRACE(
+                (c.line + (check ? QStringLiteral(" checked") : QStringLiteral(" unchecked"))).toStdString());
             Receive(c.line + QLatin1Char('\r'));
             EXPECT_EQ(ClientGetsBeforeEnd(), check ? c.checkOn : c.checkOff);
         }

@@ -43,8 +43,8 @@ TEST(KissFraming, FramesArePortCommandAndDataWhereverTheReadsSplitThem)
 {
     // Leading FENDs, empty frames, commands on other ports, an escape
     // mistake (FESC followed by an ordinary byte keeps that byte).
-    const Bytes wire = {kFend, kFend, 0x00, 'o', 'n', 'e', kFend, kFend, 0x10, 'p', kFend,
-                        0x01, 30, kFend, 0x06, 'h', kFend, 0x00, kFesc, 'x', kFend, 0x00, 't'};
+    const Bytes wire = {kFend, kFend, 0x00, 'o', 'n',   'e',  kFend, kFend, 0x10,  'p',  kFend, 0x01,
+                        30,    kFend, 0x06, 'h', kFend, 0x00, kFesc, 'x',   kFend, 0x00, 't'};
     const std::vector<KissFrame> expected = {
         {0, 0, {'o', 'n', 'e'}}, {1, 0, {'p'}}, {0, 1, {30}}, {0, 6, {'h'}}, {0, 0, {'x'}},
     };

@@ -17,11 +17,11 @@ TEST(PathTrim, CutsOnlyBetweenTheArrowAndTheColon)
         {"G4ABC>G4XYZ>APRS:>on air", "G4ABC>G4XYZ:>on air"},
         {"G4ABC>APRS:hello, world*", "G4ABC>APRS:hello, world*"},
         {"G4ABC>APRS:a>b,c*d:e", "G4ABC>APRS:a>b,c*d:e"},  // markers after the colon never trim
-        {"G4ABC>APRS*,WIDE:x", "G4ABC>APRS:x"},              // comma rule takes the asterisk with it
-        {"G4ABC>AP*RS>X:x", "G4ABC>AP:x"},                   // asterisk rule, then nothing left to cut
+        {"G4ABC>APRS*,WIDE:x", "G4ABC>APRS:x"},            // comma rule takes the asterisk with it
+        {"G4ABC>AP*RS>X:x", "G4ABC>AP:x"},                 // asterisk rule, then nothing left to cut
         {"G4ABC>APRS>X,Y:x", "G4ABC>APRS:x"},
         {"G4ABC>APRS:", "G4ABC>APRS:"},
-        {"G4ABC,X>APRS:x", "G4ABC,X>APRS:x"},                // the source is never touched
+        {"G4ABC,X>APRS:x", "G4ABC,X>APRS:x"},  // the source is never touched
         {"G4ABC:hello>there", nullptr},
         {"G4ABC>APRS hello", nullptr},
         {"", nullptr},

@@ -1,16 +1,13 @@
 // The receive window's text as CR LF lines on a QPlainTextEdit.
+#include <gtest/gtest.h>
 #include <QPlainTextEdit>
 #include <QTextCursor>
-#include <gtest/gtest.h>
 
 #include "gateway/RxWindow.h"
 
 namespace {
 
-std::string Text(const QPlainTextEdit& box)
-{
-    return RxWindowText(box).toStdString();
-}
+std::string Text(const QPlainTextEdit& box) { return RxWindowText(box).toStdString(); }
 
 TEST(RxWindow, CarriageReturnBreaksTheLineAndTheLineFeedAfterItAddsNothing)
 {
@@ -55,7 +52,8 @@ TEST(RxWindow, KeepLastCountsBreaksAsTwoAndNeverKeepsHalfABreak)
         qsizetype keep;
         const char* left;
     } cases[] = {
-        {100, "abc\r\ndef"}, {8, "abc\r\ndef"}, {7, "bc\r\ndef"}, {5, "\r\ndef"}, {4, "def"}, {3, "def"}, {0, ""},
+        {100, "abc\r\ndef"}, {8, "abc\r\ndef"}, {7, "bc\r\ndef"}, {5, "\r\ndef"},
+        {4, "def"},          {3, "def"},        {0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keep);

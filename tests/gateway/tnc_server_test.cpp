@@ -1,11 +1,11 @@
 // The KISS and AGWPE ports over real loopback connections.
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <gtest/gtest.h>
-#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <memory>
 
 #include "GatewayTestSupport.h"
 #include "gateway/AgwPacket.h"
@@ -19,7 +19,10 @@ QByteArray Wire(const Bytes& bytes)
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-QByteArray KissFrameOf(const char* line) { return Wire(KissEncodeData(EncodeAx25(*MonitorLineToFrame(line)))); }
+QByteArray KissFrameOf(const char* line)
+{
+    return Wire(KissEncodeData(EncodeAx25(*MonitorLineToFrame(line))));
+}
 
 QByteArray AgwRequest(char kind)
 {
@@ -104,8 +107,8 @@ TEST_F(TncServerTest, HeardLinesReachOnlyTheAgwpeClientsThatAsked)
     ASSERT_TRUE(asked->receivedAtLeast(36));
     AgwReader reader;
     const QByteArray& got = asked->received;
-    const auto packets = reader.Take(std::span(reinterpret_cast<const uint8_t*>(got.constData()),
-                                               static_cast<size_t>(got.size())));
+    const auto packets = reader.Take(
+        std::span(reinterpret_cast<const uint8_t*>(got.constData()), static_cast<size_t>(got.size())));
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].kind, 'K');
     EXPECT_EQ(packets[0].callFrom, "G4XYZ");
@@ -174,7 +177,8 @@ TEST_F(TncServerTest, ClientThatNeverReadsIsClosedOnceItsBacklogPassesTheBound)
         sent += KissFrameOf(line.toLatin1().constData());
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(server->connectionCount(), 1) << "stuck client still connected after " << sent.size() << " bytes";
+    EXPECT_EQ(server->connectionCount(), 1)
+        << "stuck client still connected after " << sent.size() << " bytes";
     EXPECT_EQ(server->drops().count(TncDrop::SlowClient), 1u);
     ASSERT_TRUE(reader->receivedAtLeast(sent.size()));
     EXPECT_TRUE(reader->received == sent);
@@ -196,8 +200,9 @@ TEST_F(TncServerTest, PortThatCannotBeOpenedIsWrittenOnceToStandardError)
         off.Stop();
         const QString text = err.text();
         EXPECT_EQ(text.count(QStringLiteral("\n")), 1) << text.toStdString();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Sonvale: the KISS port %1 on 127.0.0.1 cannot be opened (")
-                                        .arg(occupier.serverPort())))
+        EXPECT_TRUE(
+            text.startsWith(QStringLiteral("Sonvale: the KISS port %1 on 127.0.0.1 cannot be opened (")
+                                .arg(occupier.serverPort())))
             << text.toStdString();
     }
     EXPECT_FALSE(kiss.listening());
@@ -214,7 +219,8 @@ TEST_F(TncServerTest, DropsAreWrittenToStandardErrorAtClosePerReason)
     ASSERT_TRUE(WaitFor([&] { return lines.size() == 1; }));
     StderrCapture err;
     server->Stop();
-    EXPECT_EQ(err.text().toStdString(), "Sonvale: the KISS port dropped 1 frames longer than 2 KB, 1 truncated frames.\n");
+    EXPECT_EQ(err.text().toStdString(),
+              "Sonvale: the KISS port dropped 1 frames longer than 2 KB, 1 truncated frames.\n");
 }
 
 TEST_F(TncServerTest, ConnectionClosedWhileItsFrameIsHandledTakesNoMoreFrames)

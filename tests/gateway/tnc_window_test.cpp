@@ -16,7 +16,10 @@ QByteArray Wire(const Bytes& bytes)
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-QByteArray KissFrameOf(const char* line) { return Wire(KissEncodeData(EncodeAx25(*MonitorLineToFrame(line)))); }
+QByteArray KissFrameOf(const char* line)
+{
+    return Wire(KissEncodeData(EncodeAx25(*MonitorLineToFrame(line))));
+}
 
 quint16 FreeLoopbackPort()
 {
@@ -32,9 +35,10 @@ protected:
         GatewayWindowTest::SetUp();
         kissPort = FreeLoopbackPort();
         agwPort = FreeLoopbackPort();
-        WriteProfile(QStringLiteral("[SETUP]\nCALLSIGN=G4ABC\n[SERVER]\nPORT=0\n[KISS]\nPORT=%1\n[AGW]\nPORT=%2\n")
-                         .arg(kissPort)
-                         .arg(agwPort));
+        WriteProfile(
+            QStringLiteral("[SETUP]\nCALLSIGN=G4ABC\n[SERVER]\nPORT=0\n[KISS]\nPORT=%1\n[AGW]\nPORT=%2\n")
+                .arg(kissPort)
+                .arg(agwPort));
     }
 
     // A signal was heard this tick: what is queued stays for the test to read.
@@ -98,7 +102,8 @@ TEST_F(TncWindowTest, KissAndAgwpeFramesGoThroughTheClientLineEntry)
     w.blnOnlyMyMessages = true;
     TestClient kiss(kissPort);
     ASSERT_TRUE(kiss.connected());
-    kiss.send(KissFrameOf("G4ABC-7>APRS,WIDE1-1,WIDE2-1:>status") + KissFrameOf("G4XYZ>APRS::G4ABC    :not ours")
+    kiss.send(KissFrameOf("G4ABC-7>APRS,WIDE1-1,WIDE2-1:>status")
+              + KissFrameOf("G4XYZ>APRS::G4ABC    :not ours")
               + KissFrameOf("G4ABC>APRS,WIDE2-2::G4XYZ    :ours{1"));
     ASSERT_TRUE(WaitFor([&] { return w.strTxQueue.count(QLatin1Char('\r')) == 2; }));
 
@@ -113,8 +118,9 @@ TEST_F(TncWindowTest, KissAndAgwpeFramesGoThroughTheClientLineEntry)
     agw.send(Wire(EncodeAgw(unproto)));
     ASSERT_TRUE(WaitFor([&] { return w.strTxQueue.count(QLatin1Char('\r')) == 3; }));
 
-    const QString expected[] = {QStringLiteral("G4ABC-7>APRS:>status"), QStringLiteral("G4ABC>APRS::G4XYZ    :ours{1"),
-                                QStringLiteral("G4ABC>APRS:>from agw")};
+    const QString expected[]
+        = {QStringLiteral("G4ABC-7>APRS:>status"), QStringLiteral("G4ABC>APRS::G4XYZ    :ours{1"),
+           QStringLiteral("G4ABC>APRS:>from agw")};
     QString queue;
     for (const QString& line : expected)
         queue += line + FrameCheckSuffix(line) + QLatin1Char('\r');
@@ -131,14 +137,16 @@ TEST_F(TncWindowTest, HeardLinesReachLineKissAndAgwpeClientsAlike)
     AgwPacket rawOn;
     rawOn.kind = 'k';
     agw.send(Wire(EncodeAgw(rawOn)));
-    ASSERT_TRUE(WaitFor([&] { return w.kissServer().connectionCount() == 1 && w.agwServer().connectionCount() == 1; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return w.kissServer().connectionCount() == 1 && w.agwServer().connectionCount() == 1; }));
     QTest::qWait(100);  // the 'k' request is handled
 
     // The second line's path cannot be AX.25: the line clients get it alone.
     Receive(QStringLiteral("G4XYZ-9>APRS:!5130.00N/00010.00W>heard\rG4XYZ>APRS,qAR,G4XYZ-10:>internet\r"));
     EXPECT_EQ(ClientGetsBeforeEnd(),
               "G4XYZ-9>APRS:!5130.00N/00010.00W>heard\rG4XYZ>APRS,qAR,G4XYZ-10:>internet\r");
-    const QByteArray kissExpected = KissFrameOf("G4XYZ-9>APRS:!5130.00N/00010.00W>heard") + KissFrameOf("END>APRS:end");
+    const QByteArray kissExpected
+        = KissFrameOf("G4XYZ-9>APRS:!5130.00N/00010.00W>heard") + KissFrameOf("END>APRS:end");
     ASSERT_TRUE(kiss.receivedAtLeast(kissExpected.size()));
     EXPECT_EQ(kiss.received, kissExpected);
 

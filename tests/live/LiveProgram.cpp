@@ -1,5 +1,6 @@
 #include "live/LiveProgram.h"
 
+#include <sndfile.h>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -9,14 +10,14 @@
 #include <QTest>
 #include <csignal>
 #include <cstdlib>
-#include <sndfile.h>
 #include <vector>
 
 LiveProgram::LiveProgram()
 {
     QFile::copy(QStringLiteral(SONVALE_BINARY_DIR "/sonvale"), path(QStringLiteral("sonvale")));
-    QFile::setPermissions(path(QStringLiteral("sonvale")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+    QFile::setPermissions(path(QStringLiteral("sonvale")), QFile::ReadOwner | QFile::WriteOwner
+                                                               | QFile::ExeOwner | QFile::ReadUser
+                                                               | QFile::ExeUser);
     m_process.setWorkingDirectory(m_dir.path());
 }
 
@@ -165,7 +166,8 @@ QString RunModemTool(const QStringList& arguments)
     QProcess tool;
     tool.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-modem"), arguments);
     tool.waitForFinished(120000);
-    return QString::fromLatin1(tool.readAllStandardOutput()) + QString::fromLatin1(tool.readAllStandardError());
+    return QString::fromLatin1(tool.readAllStandardOutput())
+           + QString::fromLatin1(tool.readAllStandardError());
 }
 
 bool EncodeTransmission(const QByteArray& text, const QString& wav)
@@ -175,7 +177,8 @@ bool EncodeTransmission(const QByteArray& text, const QString& wav)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return false;
     file.close();
-    RunModemTool({QStringLiteral("encode"), QStringLiteral("--freq"), QStringLiteral("1200"), file.fileName(), wav});
+    RunModemTool(
+        {QStringLiteral("encode"), QStringLiteral("--freq"), QStringLiteral("1200"), file.fileName(), wav});
     return WavSeconds(wav) > 0;
 }
 

@@ -70,12 +70,14 @@ bool SoundServer::start()
             return true;
         QTest::qWait(100);  // the daemon is still loading its modules
     }
-    m_why = QStringLiteral("pulseaudio never accepted clients: ") + QString::fromLocal8Bit(m_daemon.readAll());
+    m_why
+        = QStringLiteral("pulseaudio never accepted clients: ") + QString::fromLocal8Bit(m_daemon.readAll());
     return false;
 }
 
 QProcessEnvironment SoundServer::clientEnvironment(QProcessEnvironment env) const
 {
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("native")));
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("native")));
     return env;
 }

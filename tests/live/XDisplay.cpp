@@ -33,8 +33,8 @@ bool XDisplay::stopProcess(QProcess& process)
 
 bool XDisplay::start(bool windowManager, int width, int height)
 {
-    QStringList tools = {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xprop"), QStringLiteral("xwininfo"),
-                         QStringLiteral("import"), QStringLiteral("xclip")};
+    QStringList tools = {QStringLiteral("Xvfb"),     QStringLiteral("xdotool"), QStringLiteral("xprop"),
+                         QStringLiteral("xwininfo"), QStringLiteral("import"),  QStringLiteral("xclip")};
     if (windowManager)
         tools += {QStringLiteral("openbox"), QStringLiteral("wmctrl")};
     for (const QString& tool : tools) {
@@ -54,7 +54,8 @@ bool XDisplay::start(bool windowManager, int width, int height)
     QByteArray number;
     while (!number.contains('\n')) {
         if (deadline.hasExpired() || !m_server.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            m_why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+            m_why = QStringLiteral("Xvfb did not start: ")
+                    + QString::fromLocal8Bit(m_server.readAllStandardError());
             return false;
         }
         number += m_server.readAllStandardOutput();
@@ -69,7 +70,8 @@ bool XDisplay::start(bool windowManager, int width, int height)
     m_windowManager.start();
     // Ready once it has announced itself on the root window.
     while (!deadline.hasExpired()) {
-        const auto root = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        const auto root = run(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         if (root && root->contains("window id"))
             break;
         Sleep(100);
@@ -96,7 +98,8 @@ QProcessEnvironment XDisplay::environment(QProcessEnvironment base) const
     return base;
 }
 
-std::optional<QByteArray> XDisplay::run(const QString& program, const QStringList& arguments, int timeoutMs) const
+std::optional<QByteArray> XDisplay::run(const QString& program, const QStringList& arguments,
+                                        int timeoutMs) const
 {
     QProcess tool;
     tool.setProcessEnvironment(environment());
@@ -115,9 +118,9 @@ QString XDisplay::waitForWindow(const QString& titlePattern, int timeoutMs) cons
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const auto found = run(QStringLiteral("xdotool"),
-                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                titlePattern});
+        const auto found
+            = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), titlePattern});
         if (found && !found->trimmed().isEmpty())
             return QString::fromLatin1(found->trimmed().split('\n').last());
         Sleep(200);
@@ -129,9 +132,9 @@ bool XDisplay::waitForWindowGone(const QString& titlePattern, int timeoutMs) con
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const auto found = run(QStringLiteral("xdotool"),
-                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                titlePattern});
+        const auto found
+            = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), titlePattern});
         if (!found || found->trimmed().isEmpty())
             return true;
         Sleep(200);
@@ -154,14 +157,16 @@ bool XDisplay::keys(const QStringList& names) const
 
 bool XDisplay::type(const QString& text) const
 {
-    return run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text})
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text})
         .has_value();
 }
 
 bool XDisplay::unmaximise(const QString& windowId) const
 {
-    return run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), windowId, QStringLiteral("-b"),
-                                          QStringLiteral("remove,maximized_vert,maximized_horz")})
+    return run(QStringLiteral("wmctrl"),
+               {QStringLiteral("-i"), QStringLiteral("-r"), windowId, QStringLiteral("-b"),
+                QStringLiteral("remove,maximized_vert,maximized_horz")})
         .has_value();
 }
 
@@ -173,8 +178,9 @@ std::optional<QRect> XDisplay::clientGeometry(const QString& windowId) const
     if (!info)
         return std::nullopt;
     auto field = [&](const char* name) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)")).match(QString::fromLatin1(*info));
+        const QRegularExpressionMatch m
+            = QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"))
+                  .match(QString::fromLatin1(*info));
         return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
     };
     const auto x = field("Absolute upper-left X");
@@ -192,11 +198,12 @@ std::optional<QRect> XDisplay::frameGeometry(const QString& windowId) const
     if (!client)
         return std::nullopt;
     // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
-    const auto extents = run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const auto extents = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), windowId, QStringLiteral("_NET_FRAME_EXTENTS")});
     if (!extents)
         return std::nullopt;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(QString::fromLatin1(*extents));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+                                          .match(QString::fromLatin1(*extents));
     if (!m.hasMatch())
         return client;  // no frame
     return client->adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
@@ -205,13 +212,16 @@ std::optional<QRect> XDisplay::frameGeometry(const QString& windowId) const
 
 QImage XDisplay::screenshot() const
 {
-    const auto png = run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    const auto png = run(QStringLiteral("import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
     return png ? QImage::fromData(*png, "PNG") : QImage();
 }
 
 std::optional<QString> XDisplay::clipboard() const
 {
-    const auto text = run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}, 10000);
+    const auto text
+        = run(QStringLiteral("xclip"),
+              {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}, 10000);
     if (!text)
         return std::nullopt;
     return QString::fromLocal8Bit(*text);

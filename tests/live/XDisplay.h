@@ -28,11 +28,13 @@ public:
 
     // The environment a program runs with on this display: Qt's X11 platform,
     // no desktop theme.
-    QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+    QProcessEnvironment environment(QProcessEnvironment base
+                                    = QProcessEnvironment::systemEnvironment()) const;
 
     // Runs an X tool on this display; its standard output, or nothing when it
     // failed or took longer than timeoutMs.
-    std::optional<QByteArray> run(const QString& program, const QStringList& arguments, int timeoutMs = 20000) const;
+    std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
+                                  int timeoutMs = 20000) const;
 
     // The id of a visible window whose title matches the regular expression,
     // once one appears; empty on timeout.

@@ -2,14 +2,14 @@
 // program's AGWPE port, under a private Xvfb display: its position report goes
 // on the air with the path trimmed, and a packet heard on the air reaches it
 // (Xastir's TNC log records what its interfaces hear).
+#include <gtest/gtest.h>
+#include <sndfile.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <sndfile.h>
 #include <vector>
 
 #include "live/LiveProgram.h"
@@ -21,15 +21,17 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         QByteArray said;
-        (void)QTest::qWaitFor([&] {
-            said += m_server.readAllStandardOutput();
-            return said.contains('\n') || m_server.state() == QProcess::NotRunning;
-        }, 20000);
+        (void)QTest::qWaitFor(
+            [&] {
+                said += m_server.readAllStandardOutput();
+                return said.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            20000);
         if (said.contains('\n'))
             m_name = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
     }
@@ -55,7 +57,8 @@ bool DelayRecording(const QString& wav, double seconds)
     SNDFILE* in = sf_open(wav.toLocal8Bit().constData(), SFM_READ, &info);
     if (!in)
         return false;
-    std::vector<short> samples(static_cast<size_t>(seconds * info.samplerate) * static_cast<size_t>(info.channels), 0);
+    std::vector<short> samples(
+        static_cast<size_t>(seconds * info.samplerate) * static_cast<size_t>(info.channels), 0);
     const size_t lead = samples.size();
     samples.resize(lead + static_cast<size_t>(info.frames * info.channels));
     sf_read_short(in, samples.data() + lead, info.frames * info.channels);
@@ -118,10 +121,10 @@ TEST(AgwpeClient, XastirsPositionGoesOnTheAirAndAHeardPacketReachesIt)
 
     LiveProgram program;
     program.setTncPorts(0, FreePort());
-    program.writeProfile({QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"),
-                          QStringLiteral("SCAN=FALSE")});
-    program.start({QStringLiteral("--tx-file"), program.path(QStringLiteral("air.wav")), QStringLiteral("--rx-file"),
-                   heardWav});
+    program.writeProfile(
+        {QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"), QStringLiteral("SCAN=FALSE")});
+    program.start({QStringLiteral("--tx-file"), program.path(QStringLiteral("air.wav")),
+                   QStringLiteral("--rx-file"), heardWav});
     ASSERT_TRUE(WaitUntilListening(program.tncAgwPort(), 10000)) << program.errorOutput().toStdString();
 
     const QString xastirHome = work.filePath(QStringLiteral("xastir"));
@@ -136,17 +139,21 @@ TEST(AgwpeClient, XastirsPositionGoesOnTheAirAndAHeardPacketReachesIt)
     // Xastir says when it has asked the port for its version; the heard
     // packet plays 25 s after the program started.
     QByteArray clientSaid;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        clientSaid += client.readAll();
-        return clientSaid.contains("Connected to AGWPE server");
-    }, 20000)) << "Xastir did not connect in time: " << clientSaid.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clientSaid += client.readAll();
+            return clientSaid.contains("Connected to AGWPE server");
+        },
+        20000))
+        << "Xastir did not connect in time: " << clientSaid.toStdString();
 
     // Heard: the packet played from the recording shows in Xastir's TNC log.
     const QString tncLog = xastirHome + QStringLiteral("/logs/tnc.log");
     const bool heard = QTest::qWaitFor(
         [&] { return ReadAll(tncLog).contains("G4XYZ-9>APRS:!5130.00N/00010.00W>heard on air"); }, 90000);
     clientSaid += client.readAll();
-    EXPECT_TRUE(heard) << "Xastir's TNC log: " << ReadAll(tncLog).toStdString() << "\nXastir: " << clientSaid.toStdString();
+    EXPECT_TRUE(heard) << "Xastir's TNC log: " << ReadAll(tncLog).toStdString()
+                       << "\nXastir: " << clientSaid.toStdString();
     EXPECT_TRUE(clientSaid.contains("Port1 PSK31 channel")) << clientSaid.toStdString();
 
     // Xastir beacons as its interface comes up, well before the heard packet.
@@ -160,6 +167,7 @@ TEST(AgwpeClient, XastirsPositionGoesOnTheAirAndAHeardPacketReachesIt)
     // Sent: Xastir's position report, sent with a path, is on the air without it.
     const QString onAir = DecodeTransmission(program.path(QStringLiteral("air.wav")));
     EXPECT_TRUE(onAir.contains(QStringLiteral("\nG4ABC-7>APX"))) << onAir.toStdString();
-    EXPECT_TRUE(onAir.contains(QStringLiteral(":=5130.00N/00010.00W-sent by xastir\n"))) << onAir.toStdString();
+    EXPECT_TRUE(onAir.contains(QStringLiteral(":=5130.00N/00010.00W-sent by xastir\n")))
+        << onAir.toStdString();
     EXPECT_FALSE(onAir.contains(QStringLiteral("WIDE"))) << onAir.toStdString();
 }

@@ -1,12 +1,12 @@
 // Recordings standing in for the sound card: the receive file is converted
 // to the modem's format; the transmit file keeps the run's timeline and stays
 // readable while it grows.
+#include <gtest/gtest.h>
+#include <sndfile.h>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <numbers>
-#include <sndfile.h>
 #include <vector>
 
 #include "audio/RxFileSource.h"

@@ -1,11 +1,11 @@
 // The modem functions on the real engine, with recordings as the sound card
 // (no card is needed): notifications reach the window in order, PTT keys for
 // the whole transmission and is released on every way out of it.
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/ioctl.h>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -104,8 +104,9 @@ TEST_F(EngineModemTest, KeysForTheWholeTransmissionAndReportsTheEndUnkeyed)
     modem->SendTXCharacter(1, -1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.count(MSG_PSK_STATUS_CHANGE) > 0; }, 20000));
     EXPECT_EQ(lines.now, 0);
-    const auto status = std::find_if(window.messages.begin(), window.messages.end(),
-                                     [](const Window::Message& m) { return m.iMsg == MSG_PSK_STATUS_CHANGE; });
+    const auto status
+        = std::find_if(window.messages.begin(), window.messages.end(),
+                       [](const Window::Message& m) { return m.iMsg == MSG_PSK_STATUS_CHANGE; });
     EXPECT_EQ(status->wParam, 0);
     EXPECT_FALSE(status->keyedAtArrival) << "the program must not hear of the end while the radio is keyed";
     // Data notifications kept coming while transmitting.
@@ -150,9 +151,9 @@ TEST_F(EngineModemTest, WithoutRunningAudioTheRadioIsNotKeyed)
 // (it was dropped with the restart), let alone unkeyed.
 TEST_F(EngineModemTest, NothingFromBeforeAnOutageGoesOutAfterIt)
 {
-    QTest::qWait(300);  // the card has been running
+    QTest::qWait(300);                           // the card has been running
     for (int retry = 0; retry < 400; ++retry) {  // more than six hours of retries
-        modem->StopSoundCard();                   // the restart, whose start then fails
+        modem->StopSoundCard();                  // the restart, whose start then fails
         modem->StartTX(0);
         modem->SendTXString("\rPRE\rOLD>APRS:stale " + std::to_string(retry) + "\r");
         modem->SendTXCharacter(1, -1);

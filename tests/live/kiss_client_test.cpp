@@ -1,21 +1,21 @@
 // A real KISS client, Dire Wolf's kissutil, on the real program's KISS port:
 // its packet goes on the air with the path trimmed, and a packet heard on the
 // air reaches it. Both directions run side by side to spend the air time once.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "live/LiveProgram.h"
 
 namespace {
 
-const QStringList kStation = {QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"),
-                              QStringLiteral("SCAN=FALSE"), QStringLiteral("TX_FREQUENCY=1200"),
-                              QStringLiteral("RX_FREQUENCY=1200")};
+const QStringList kStation
+    = {QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"), QStringLiteral("SCAN=FALSE"),
+       QStringLiteral("TX_FREQUENCY=1200"), QStringLiteral("RX_FREQUENCY=1200")};
 
 }  // namespace
 
@@ -28,7 +28,8 @@ TEST(KissClient, KissutilsPacketGoesOnTheAirAndAHeardPacketReachesIt)
     // The heard packet, as another station of this kind sends it: line ends
     // first, so the moment the receiver opens is no part of the packet.
     const QString heardWav = work.filePath(QStringLiteral("heard.wav"));
-    ASSERT_TRUE(EncodeTransmission(QByteArray(10, '\r') + "G4XYZ-9>APRS:!5130.00N/00010.00W>heard on air\r", heardWav));
+    ASSERT_TRUE(EncodeTransmission(QByteArray(10, '\r') + "G4XYZ-9>APRS:!5130.00N/00010.00W>heard on air\r",
+                                   heardWav));
 
     LiveProgram sender, listener;
     sender.setTncPorts(FreePort(), 0);
@@ -63,7 +64,8 @@ TEST(KissClient, KissutilsPacketGoesOnTheAirAndAHeardPacketReachesIt)
         packet.write("G4ABC-7>APRS,WIDE1-1,WIDE2-1:!5130.00N/00010.00W-sent by kissutil\n");
         packet.close();
         ASSERT_TRUE(QFile::rename(packet.fileName(), queue + QStringLiteral("/packet.txt")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(queue + QStringLiteral("/packet.txt")); }, 10000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !QFile::exists(queue + QStringLiteral("/packet.txt")); }, 10000))
             << "kissutil did not take the file";
         QTest::qWait(300);
         const QByteArray said = sending.readAll();
@@ -75,11 +77,14 @@ TEST(KissClient, KissutilsPacketGoesOnTheAirAndAHeardPacketReachesIt)
     // Heard: kissutil prints the frame the program hands it.
     QByteArray heard;
     const int playMs = static_cast<int>(WavSeconds(heardWav) * 1000) + 10000;
-    const bool arrived = QTest::qWaitFor([&] {
-        heard += hearing.readAllStandardOutput();
-        return heard.contains("G4XYZ-9>APRS:!5130.00N/00010.00W>heard on air");
-    }, playMs);
-    EXPECT_TRUE(arrived && heard.contains("[0] G4XYZ-9>APRS:!5130.00N/00010.00W>heard on air")) << heard.toStdString();
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            heard += hearing.readAllStandardOutput();
+            return heard.contains("G4XYZ-9>APRS:!5130.00N/00010.00W>heard on air");
+        },
+        playMs);
+    EXPECT_TRUE(arrived && heard.contains("[0] G4XYZ-9>APRS:!5130.00N/00010.00W>heard on air"))
+        << heard.toStdString();
 
     // Sent: the recording holds the packet with its path cut away.
     EXPECT_TRUE(WaitForTransmissionEnd(sender.path(QStringLiteral("air.wav")), sentAt, 1.5, 90000));

@@ -1,8 +1,8 @@
 // The sonvale-modem command-line tool as a user runs it.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +17,8 @@ ToolRun Tool(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-modem"), args);
     EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 TEST(ModemTool, EncodeThenDecodeGivesTheTextBackInEveryMode)
@@ -31,12 +32,13 @@ TEST(ModemTool, EncodeThenDecodeGivesTheTextBackInEveryMode)
     }
     for (const char* mode : {"bpsk", "qpsk-usb", "qpsk-lsb"}) {
         const QString wav = dir.filePath(QStringLiteral("%1.wav").arg(QLatin1String(mode)));
-        const ToolRun enc = Tool({"encode", "--mode", mode, "--freq", "1500", "--snr", "10", "--seed", "3", text, wav});
+        const ToolRun enc
+            = Tool({"encode", "--mode", mode, "--freq", "1500", "--snr", "10", "--seed", "3", text, wav});
         ASSERT_EQ(enc.exitCode, 0) << enc.err.toStdString();
         const ToolRun dec = Tool({"decode", "--mode", mode, "--freq", "1500", wav});
         ASSERT_EQ(dec.exitCode, 0) << dec.err.toStdString();
-        EXPECT_TRUE(dec.out.contains(QStringLiteral("G4ABC>APRS:!5130.00N/00010.00W-test"))) << mode << ": "
-                                                                                             << dec.out.toStdString();
+        EXPECT_TRUE(dec.out.contains(QStringLiteral("G4ABC>APRS:!5130.00N/00010.00W-test")))
+            << mode << ": " << dec.out.toStdString();
     }
 }
 
@@ -49,7 +51,9 @@ TEST(ModemTool, BadInputIsReportedWithAFailingExitStatus)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is not a sound file");
     }
-    struct Case { QStringList args; } cases[] = {
+    struct Case {
+        QStringList args;
+    } cases[] = {
         {{"decode", dir.filePath(QStringLiteral("missing.wav"))}},
         {{"decode", notAudio}},
         {{"decode", "--mode", "fsk", notAudio}},

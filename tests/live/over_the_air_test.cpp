@@ -2,8 +2,8 @@
 // a client's packet and message and transmits them into a recording; station
 // B plays that recording as its receive audio and hands what it decodes to
 // its own client, path trimmed, ended by a carriage return only.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 #include <memory>
 
 #include "live/LiveProgram.h"
@@ -12,7 +12,9 @@ namespace {
 
 const QByteArray kPosition = "G4ABC>APRS,WIDE2-2:!5130.00N/00010.00W-test\r";
 const QByteArray kMessage = "G4ABC>APRS::G4XYZ    :hi{1\r";
-const QByteArray kReceived = "G4ABC>APRS:!5130.00N/00010.00W-test\r" "G4ABC>APRS::G4XYZ    :hi{1\r";
+const QByteArray kReceived
+    = "G4ABC>APRS:!5130.00N/00010.00W-test\r"
+      "G4ABC>APRS::G4XYZ    :hi{1\r";
 
 struct AirCase {
     const char* name;
@@ -22,7 +24,8 @@ struct AirCase {
 
 QStringList Common(const QStringList& extra)
 {
-    return QStringList{QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"), QStringLiteral("SCAN=FALSE")}
+    return QStringList{QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"),
+                       QStringLiteral("SCAN=FALSE")}
            + extra;
 }
 

@@ -2,12 +2,12 @@
 // program points at it): not keyed by starting, keyed while a packet goes
 // out, released when the transmission has ended and when the program is
 // closed in the middle of one.
-#include <QDeadlineTimer>
-#include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <QDeadlineTimer>
+#include <QTest>
 
 #include "live/LiveProgram.h"
 
@@ -40,8 +40,9 @@ TEST(PttInTheProgram, KeysOnlyWhileTransmittingAndReleasesOnClose)
 
     LiveProgram program;
     ASSERT_EQ(::symlink(kUart, program.path(QStringLiteral("COM1")).toLocal8Bit().constData()), 0);
-    program.writeProfile({QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"), QStringLiteral("SCAN=FALSE"),
-                          QStringLiteral("PTT_COM=1"), QStringLiteral("PTT_MODE=3")});
+    program.writeProfile({QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"),
+                          QStringLiteral("SCAN=FALSE"), QStringLiteral("PTT_COM=1"),
+                          QStringLiteral("PTT_MODE=3")});
     const QString air = program.path(QStringLiteral("air.wav"));
     program.start({QStringLiteral("--tx-file"), air});
     auto client = program.connectClient();

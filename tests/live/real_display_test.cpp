@@ -2,12 +2,12 @@
 // user drives and sees it: through the keyboard with xdotool, and in pictures
 // of the screen itself (never a grab of Qt's own widgets, which shows what
 // Qt meant to paint rather than what reached the screen).
-#include <QDeadlineTimer>
-#include <QColor>
-#include <QFile>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
 #include <vector>
 
 #include "live/LiveProgram.h"
@@ -36,8 +36,8 @@ QString WriteSilence(const LiveProgram& program)
 
 QString Setting(const LiveProgram& program, const char* key)
 {
-    return IniReadRaw(program.path(QStringLiteral("sonvale.INI")), QStringLiteral("SETUP"), QString::fromLatin1(key),
-                      QStringLiteral("<none>"));
+    return IniReadRaw(program.path(QStringLiteral("sonvale.INI")), QStringLiteral("SETUP"),
+                      QString::fromLatin1(key), QStringLiteral("<none>"));
 }
 
 bool WaitForExit(LiveProgram& program, int timeoutMs)
@@ -105,7 +105,8 @@ TEST(RealDisplay, SetupByKeyboardIsStoredAndShownAtTheNextStart)
     ASSERT_TRUE(x.keys({QStringLiteral("alt+s")}));
     ASSERT_FALSE(x.waitForWindow(kSetupDialog).isEmpty());
     ASSERT_TRUE(x.keys({QStringLiteral("ctrl+c")}));
-    EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("G4ABCP")), std::optional<QString>(QStringLiteral("G4ABCP")));
+    EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("G4ABCP")),
+              std::optional<QString>(QStringLiteral("G4ABCP")));
     ASSERT_TRUE(x.keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+c")}));
     EXPECT_EQ(ClipboardOnceItHolds(x, QStringLiteral("DE G4ABC")),
               std::optional<QString>(QStringLiteral("DE G4ABC")));
@@ -137,8 +138,8 @@ TEST(RealDisplay, StoredGeometryComesBackUnderAWindowManager)
             QTest::qWait(200);
         ASSERT_TRUE(frame);
         EXPECT_EQ(*frame, QRect(100, 80, 640, 440))
-            << "run " << run << ": frame at " << frame->x() << "," << frame->y() << " " << frame->width() << "x"
-            << frame->height();
+            << "run " << run << ": frame at " << frame->x() << "," << frame->y() << " " << frame->width()
+            << "x" << frame->height();
         ASSERT_TRUE(program.terminate());
         QStringList now;
         for (const char* key : keys)
@@ -162,8 +163,8 @@ TEST(RealDisplay, StoredGeometryComesBackUnderAWindowManager)
             while (!deadline.hasExpired() && (frame = x.frameGeometry(main)) != QRect(100, 80, 640, 440))
                 QTest::qWait(200);
             ASSERT_TRUE(frame);
-            EXPECT_EQ(*frame, QRect(100, 80, 640, 440)) << "restored to " << frame->x() << "," << frame->y() << " "
-                                                        << frame->width() << "x" << frame->height();
+            EXPECT_EQ(*frame, QRect(100, 80, 640, 440)) << "restored to " << frame->x() << "," << frame->y()
+                                                        << " " << frame->width() << "x" << frame->height();
         }
         ASSERT_TRUE(program.terminate());
         QStringList now;
@@ -171,7 +172,8 @@ TEST(RealDisplay, StoredGeometryComesBackUnderAWindowManager)
             now.append(Setting(program, key));
         QStringList expected = stored;
         expected.last() = restore ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
-        EXPECT_EQ(now.join(u' ').toStdString(), expected.join(u' ').toStdString()) << (restore ? "restored" : "maximised");
+        EXPECT_EQ(now.join(u' ').toStdString(), expected.join(u' ').toStdString())
+            << (restore ? "restored" : "maximised");
     }
 }
 

@@ -35,7 +35,7 @@ TEST(SoundDevices, ANamePicksTheDeviceItNamesEvenAfterItsAlsaNumbersMoved)
                                   "default",                                // 3
                                   "Pulse",                                  // 4: differs from 2 in case only
                                   "C-Media USB: Audio (hw:3,0)",            // 5
-                                  "C-Media USB: Audio (hw:4,0)"});          // 6: a second card of the same model
+                                  "C-Media USB: Audio (hw:4,0)"});  // 6: a second card of the same model
     struct Case {
         const char* name;
         std::vector<int> picked;
@@ -49,7 +49,7 @@ TEST(SoundDevices, ANamePicksTheDeviceItNamesEvenAfterItsAlsaNumbersMoved)
         {"C-Media USB: Audio (hw:4,0)", {6}},  // exact: the second card
         {"C-Media USB: Audio", {5, 6}},        // ambiguous
         {"C-Media USB: Audio (hw:9,0)", {5, 6}},
-        {"USB Audio", {}},                     // a part of a name is not the name
+        {"USB Audio", {}},  // a part of a name is not the name
         {"Scarlett 2i2 USB", {}},
         {"(hw:2,0)", {}},
     };

@@ -2,8 +2,8 @@
 // its transmission into a null sink through PortAudio, program B records
 // the sink's monitor through PortAudio and hands the packet to its client.
 // Also: a sound card that does not exist, and one that vanishes while in use.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 #include <iostream>
 
 #include "live/LiveProgram.h"
@@ -46,7 +46,8 @@ TEST(SoundServer, APacketCrossesFromOneProgramToAnotherThroughTheSoundCardPath)
         if (!crossed)
             std::cerr << "attempt " << attempt << " arrived as: " << received.toStdString() << "\n";
     }
-    EXPECT_TRUE(crossed) << "A: " << a.errorOutput().toStdString() << "\nB: " << b.errorOutput().toStdString();
+    EXPECT_TRUE(crossed) << "A: " << a.errorOutput().toStdString()
+                         << "\nB: " << b.errorOutput().toStdString();
     EXPECT_FALSE(a.errorOutput().contains("Error in PSKCore")) << a.errorOutput().toStdString();
     EXPECT_FALSE(a.errorOutput().contains("ALSA lib")) << "probe noise reached the terminal";
     EXPECT_FALSE(a.errorOutput().contains("jack server")) << "probe noise reached the terminal";
@@ -63,10 +64,12 @@ TEST(SoundServer, AMissingDeviceIsReportedAndRetriedWhileClientsAreServed)
     auto client = program.connectClient();
     ASSERT_NE(client, nullptr) << program.errorOutput().toStdString();
 
-    const QByteArray first = "Unable to initialise the sound card. The error message is "
-                             "'Bad Device ID, Soundcard Not Present'";
-    const QByteArray retry = "Unable to reinitialise the sound card. The error message is "
-                             "'Bad Device ID, Soundcard Not Present'";
+    const QByteArray first
+        = "Unable to initialise the sound card. The error message is "
+          "'Bad Device ID, Soundcard Not Present'";
+    const QByteArray retry
+        = "Unable to reinitialise the sound card. The error message is "
+          "'Bad Device ID, Soundcard Not Present'";
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.errorOutput().contains(first); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.errorOutput().contains(retry); }, 20000))
         << program.errorOutput().toStdString();
@@ -93,10 +96,11 @@ TEST(SoundServer, ACardThatVanishesWhileRunningIsReportedNotFatal)
         program.start({}, server.clientEnvironment(LiveProgram::Environment()));
         ASSERT_NE(program.connectClient(), nullptr);
         QTest::qWait(1000);  // the card runs
-        EXPECT_FALSE(program.errorOutput().contains("Error in PSKCore")) << program.errorOutput().toStdString();
+        EXPECT_FALSE(program.errorOutput().contains("Error in PSKCore"))
+            << program.errorOutput().toStdString();
     }  // the server stops here
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program.errorOutput().contains("Unable to reinitialise the sound card"); },
-                                30000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.errorOutput().contains("Unable to reinitialise the sound card"); }, 30000))
         << program.errorOutput().toStdString();
     EXPECT_TRUE(program.running());
     auto client = program.connectClient(3000);

@@ -3,9 +3,9 @@
 // is added to it as the band would, and station B, set up as a new user's
 // would be, must hand the packets its decoder copies to its own client.
 // (The squelch once shut out signals the decoder copied well.)
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -71,8 +71,8 @@ bool AddNoise(const QString& wav, double snrDb, unsigned seed)
 TEST(WeakSignal, QpskPacketsAt12dBBelowTheNoiseReachTheFarClientAtTheDefaultSquelch)
 {
     LiveProgram a, b;
-    a.writeProfile({QStringLiteral("CALLSIGN=N0CALL"), QStringLiteral("USE_DCD=FALSE"), QStringLiteral("SCAN=FALSE"),
-                    QStringLiteral("PSK_MODE=1")});
+    a.writeProfile({QStringLiteral("CALLSIGN=N0CALL"), QStringLiteral("USE_DCD=FALSE"),
+                    QStringLiteral("SCAN=FALSE"), QStringLiteral("PSK_MODE=1")});
     a.start({QStringLiteral("--tx-file"), a.path(QStringLiteral("air.wav"))});
     std::unique_ptr<QTcpSocket> sender = a.connectClient();
     ASSERT_NE(sender, nullptr) << a.errorOutput().toStdString();

@@ -49,8 +49,10 @@ protected:
         return static_cast<int>(w.txtRx->toPlainText().split(QLatin1Char('\n')).count(text));
     }
 
-    static inline const QString kStartBanner = QStringLiteral("-------------------- TX START -------------------");
-    static inline const QString kEndBanner = QStringLiteral("--------------------  TX END  -------------------");
+    static inline const QString kStartBanner
+        = QStringLiteral("-------------------- TX START -------------------");
+    static inline const QString kEndBanner
+        = QStringLiteral("--------------------  TX END  -------------------");
 };
 
 // Forwards to the recording modem and lets a test look at the program at the
@@ -73,7 +75,10 @@ public:
     int32_t GetFFTData(int32_t* d, int32_t a, int32_t b) override { return m_inner.GetFFTData(d, a, b); }
     void GetVectorData(int32_t* d, int32_t c) override { m_inner.GetVectorData(d, c); }
     void SetAFCLimit(int32_t a, int32_t b) override { m_inner.SetAFCLimit(a, b); }
-    void SetSquelchThreshold(int32_t a, int32_t b, int32_t c) override { m_inner.SetSquelchThreshold(a, b, c); }
+    void SetSquelchThreshold(int32_t a, int32_t b, int32_t c) override
+    {
+        m_inner.SetSquelchThreshold(a, b, c);
+    }
     void StartTX(int32_t m) override { m_inner.StartTX(m); }
     void StopTX() override { m_inner.StopTX(); }
     void AbortTX() override { m_inner.AbortTX(); }

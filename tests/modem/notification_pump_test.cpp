@@ -1,8 +1,8 @@
 // Delivery of the engine's events to the main window: order, values, and the
 // end of a transmission held back until its last sample has left the card.
+#include <gtest/gtest.h>
 #include <chrono>
 #include <deque>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,8 @@ struct PumpRig {
 TEST(NotificationPump, PassesEveryEventInOrderWithItsValues)
 {
     PumpRig rig;
-    rig.engine = {Event::dataReady(1500, 30), Event::character(65), Event::imdReading(-12), Event::character(13),
-                  Event::statusChange(1)};
+    rig.engine = {Event::dataReady(1500, 30), Event::character(65), Event::imdReading(-12),
+                  Event::character(13), Event::statusChange(1)};
     rig.pump.pump(rig.t0, 200ms);
     EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1500,30)", "2025(65,0)", "2027(-12,0)", "2025(13,0)",
                                                  "2026(1,0)"}));
@@ -58,7 +58,8 @@ TEST(NotificationPump, EndOfTransmissionWaitsForTheCardAndEverythingWaitsBehindI
     EXPECT_EQ(rig.log.size(), 1u) << "still inside the output delay";
 
     rig.pump.pump(rig.t0 + 200ms, 200ms);
-    EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1000,5)", "unkey", "2026(0,0)", "2024(1001,6)", "2025(66,0)"}));
+    EXPECT_EQ(rig.log,
+              (std::vector<std::string>{"2024(1000,5)", "unkey", "2026(0,0)", "2024(1001,6)", "2025(66,0)"}));
 }
 
 TEST(NotificationPump, AnAbortedTransmissionEndsWithoutWaiting)

@@ -1,14 +1,14 @@
 // Push-to-talk: which lines key the radio, that nothing keys it by accident,
 // and that every way out of a transmission releases it.
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <memory>
-#include <string>
-#include <csignal>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "modem/EngineModem.h"

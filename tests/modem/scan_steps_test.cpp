@@ -18,9 +18,9 @@ TEST(ScanSteps, OffsetsRunUpFromTheCentreThenWrapToTheBottom)
         {200, 50, 7, 3, {0, 1, 2, 3, -3, -2, -1, 0}},
         {149, 50, 3, 1, {0, 1, -1, 0}},  // q truncates
         {50, 50, 1, 0, {0, 0, 0}},
-        {30, 50, 0, 0, {0, 0, 0}},       // range below the step: no positions
+        {30, 50, 0, 0, {0, 0, 0}},  // range below the step: no positions
         {0, 50, 0, 0, {0, 0}},
-        {100, 0, 0, 0, {0, 0}},          // a zero step divides nothing
+        {100, 0, 0, 0, {0, 0}},  // a zero step divides nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.range << "/" << c.step);

@@ -55,10 +55,10 @@ TEST_F(SoundCardTest, StartSendsTheSettingsInOrderAfterTheCardOpens)
 
     EXPECT_TRUE(w.StartSoundCard(true));
 
-    EXPECT_EQ(modem->calls, (std::vector<std::string>{
-                                "fnStartSoundCard(3, 1)", "fnSetRXPSKMode(2, 0)", "fnSetFFTMode(5, 1200, 0)",
-                                "fnSetSquelchThreshold(40, 1, 0)", "fnSetComPort(4, 3)", "fnSetCWIDSpeed(2)",
-                                "fnSetAFCLimit(20, 0)"}));
+    EXPECT_EQ(modem->calls,
+              (std::vector<std::string>{"fnStartSoundCard(3, 1)", "fnSetRXPSKMode(2, 0)",
+                                        "fnSetFFTMode(5, 1200, 0)", "fnSetSquelchThreshold(40, 1, 0)",
+                                        "fnSetComPort(4, 3)", "fnSetCWIDSpeed(2)", "fnSetAFCLimit(20, 0)"}));
     EXPECT_EQ(timerActiveAtStart, std::vector<bool>{false});
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_TRUE(w.blnSoundCardOpen);
@@ -98,7 +98,8 @@ TEST_F(SoundCardTest, FailedFirstStartExplainsTheCodeWithoutANoticeAndStartUpGoe
     EXPECT_EQ(w.lngLastDataTick, w.lngTick);
     // Nobody can see the window without a display: the text goes to stderr once.
     std::size_t count = 0;
-    for (std::size_t at = err.find("Bad Device ID"); at != std::string::npos; at = err.find("Bad Device ID", at + 1))
+    for (std::size_t at = err.find("Bad Device ID"); at != std::string::npos;
+         at = err.find("Bad Device ID", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << err;
 }
@@ -156,7 +157,8 @@ TEST_F(SoundCardTest, EveryTableCodeHasItsOwnText)
 TEST_F(SoundCardTest, ResultsUpToOneAreSuccess)
 {
     frmPSK& w = Started();
-    const std::pair<int32_t, bool> cases[] = {{0, true}, {1, true}, {-1, true}, {-2147483647 - 1, true}, {2, false}};
+    const std::pair<int32_t, bool> cases[]
+        = {{0, true}, {1, true}, {-1, true}, {-2147483647 - 1, true}, {2, false}};
     for (const auto& [result, started] : cases) {
         modem->startResult = result;
         EXPECT_EQ(w.StartSoundCard(false), started) << result;

@@ -50,9 +50,9 @@ TEST_F(TickTest, WatchdogRestartsAfterMoreThanTenTicksWithoutData)
 TEST_F(TickTest, RestartTickRunsNothingElse)
 {
     frmPSK& w = Quiet();
-    w.blnScan = true;          // a scan step would be due,
-    w.intCwIdCheck = 9;        // and so would the CW check,
-    w.lngLastDataTick = -10;   // but the modem has been silent for 11 ticks.
+    w.blnScan = true;         // a scan step would be due,
+    w.intCwIdCheck = 9;       // and so would the CW check,
+    w.lngLastDataTick = -10;  // but the modem has been silent for 11 ticks.
     w.lngTick = 0;
     w.strTxQueue = QStringLiteral("A>B:x\r");
 
@@ -78,8 +78,9 @@ TEST_F(TickTest, CwIdGoesOutOnTickTenThenOnlyAfterTheInterval)
     frmPSK& w = Quiet();
     EXPECT_EQ(TicksCalling(w, 10, "fnSetCWIDString", true), Ticks{10});
     EXPECT_DOUBLE_EQ(w.datLastCwId, clockDays);
-    EXPECT_EQ(modem->calls, (std::vector<std::string>{"fnSetCWIDString(\"DL1ABC\")", "fnStartTX(0)",
-                                                      "fnSendTXCharacter(2, -1)", "fnSendTXCharacter(1, -1)"}));
+    EXPECT_EQ(modem->calls,
+              (std::vector<std::string>{"fnSetCWIDString(\"DL1ABC\")", "fnStartTX(0)",
+                                        "fnSendTXCharacter(2, -1)", "fnSendTXCharacter(1, -1)"}));
     w.PskStatusChange(0);
 
     const double sent = clockDays;
@@ -189,7 +190,8 @@ TEST_F(ScanTest, TransmittingPausesRetunesButKeepsTheScanClock)
     EXPECT_TRUE(Retunes(w, 6).empty());
     EXPECT_EQ(w.lngLastScanTick, 5);
     w.blnTransmitting = false;
-    EXPECT_EQ(Retunes(w, 7), (std::vector<std::pair<int32_t, std::string>>{{7, "fnSetRXFrequency(1200, 50, 0)"}}));
+    EXPECT_EQ(Retunes(w, 7),
+              (std::vector<std::pair<int32_t, std::string>>{{7, "fnSetRXFrequency(1200, 50, 0)"}}));
 }
 
 }  // namespace

@@ -256,8 +256,8 @@ TEST_F(TransmitTest, CwIdDuringAQueuedTransmissionFollowsTheText)
     Queue(w, QStringLiteral("A>B:x"));
     modem->clear();
     w.SendCwId();
-    EXPECT_EQ(modem->calls, (Calls{"fnSetCWIDString(\"DL1ABC\")", "fnSendTXCharacter(2, -1)",
-                                   "fnSendTXCharacter(1, -1)"}));
+    EXPECT_EQ(modem->calls,
+              (Calls{"fnSetCWIDString(\"DL1ABC\")", "fnSendTXCharacter(2, -1)", "fnSendTXCharacter(1, -1)"}));
     EXPECT_EQ(LinesReading(w, kStartBanner), 1);
 }
 

@@ -17,7 +17,10 @@ class TuningTest : public ProgramFixture {};
 TEST_F(TuningTest, WaterfallClickTunesByPixel)
 {
     frmPSK& w = MakeWindow();
-    struct Case { int x; int32_t hz; } cases[] = {{205, 1201}, {512, 3000}, {600, 3000}, {0, 0}, {256, 1500}};
+    struct Case {
+        int x;
+        int32_t hz;
+    } cases[] = {{205, 1201}, {512, 3000}, {600, 3000}, {0, 0}, {256, 1500}};
     for (const Case& c : cases) {
         w.labImd->setText(QStringLiteral("-25"));
         modem->clear();

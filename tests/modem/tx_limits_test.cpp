@@ -1,8 +1,8 @@
 // The transmit path's bounds: only whole lines reach the modem, the airtime
 // that may wait and the length of one transmission are limited, a modem that
 // never ends is aborted, and every drop of queued text is said.
-#include <QPlainTextEdit>
 #include <gtest/gtest.h>
+#include <QPlainTextEdit>
 
 #include "ModemFixture.h"
 #include "modem/TxLimits.h"
@@ -23,7 +23,8 @@ TEST(TxAirtime, BitsAreVaricodeWordsWithTheirGaps)
     EXPECT_EQ(SecondsToBits(1), 31);  // 31.25 rounded down
     EXPECT_DOUBLE_EQ(BitsToSeconds(125), 4.0);
     // An 80-character APRS line takes about 25 s.
-    const QString line = QStringLiteral("N0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42 abcdefghij\r");
+    const QString line
+        = QStringLiteral("N0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42 abcdefghij\r");
     EXPECT_NEAR(BitsToSeconds(AirtimeBits(line)), 25.0, 6.0);
 }
 
@@ -62,8 +63,10 @@ protected:
     {
         return static_cast<int>(w.txtRx->toPlainText().split(QLatin1Char('\n')).count(text));
     }
-    static inline const QString kRefused = QStringLiteral("------------ TX QUEUE FULL: LINE REFUSED -----------");
-    static inline const QString kWatchdog = QStringLiteral("---------- TX WATCHDOG: TRANSMISSION ABORTED --------");
+    static inline const QString kRefused
+        = QStringLiteral("------------ TX QUEUE FULL: LINE REFUSED -----------");
+    static inline const QString kWatchdog
+        = QStringLiteral("---------- TX WATCHDOG: TRANSMISSION ABORTED --------");
 };
 
 // The modem takes only part of what waits (its buffer is nearly full, or
@@ -79,7 +82,8 @@ TEST_F(TxLimitsTest, WhatTheModemCannotTakeYetStaysQueuedWholeLineByLine)
     ++w.lngTick;
     ++w.lngTick;
     w.FlushTxQueue();
-    EXPECT_EQ(modem->calls, (Calls{"fnStartTX(0)", "fnSendTXString(\"\\rPRE\\rA>B:one\\r\")", "fnSendTXCharacter(1, -1)"}));
+    EXPECT_EQ(modem->calls,
+              (Calls{"fnStartTX(0)", "fnSendTXString(\"\\rPRE\\rA>B:one\\r\")", "fnSendTXCharacter(1, -1)"}));
     EXPECT_EQ(w.strTxQueue, QStringLiteral("A>B:two\rA>B:three\r"));
 
     modem->clear();
@@ -89,7 +93,8 @@ TEST_F(TxLimitsTest, WhatTheModemCannotTakeYetStaysQueuedWholeLineByLine)
 
     modem->txSpace = 1000;
     w.FlushTxQueue();
-    EXPECT_EQ(modem->calls, (Calls{"fnSendTXString(\"A>B:two\\rA>B:three\\r\")", "fnSendTXCharacter(1, -1)"}));
+    EXPECT_EQ(modem->calls,
+              (Calls{"fnSendTXString(\"A>B:two\\rA>B:three\\r\")", "fnSendTXCharacter(1, -1)"}));
     EXPECT_TRUE(w.strTxQueue.isEmpty());
 }
 
@@ -179,8 +184,8 @@ TEST_F(TxLimitsTest, TransmissionIsNeverExtendedPastItsLimit)
     w.PskStatusChange(0);  // the modem ended the transmission
     ASSERT_FALSE(w.blnTransmitting);
     w.FlushTxQueue();
-    EXPECT_EQ(modem->calls,
-              (Calls{"fnStartTX(0)", "fnSendTXString(\"\\rPRE\\rA>B:third\\r\")", "fnSendTXCharacter(1, -1)"}));
+    EXPECT_EQ(modem->calls, (Calls{"fnStartTX(0)", "fnSendTXString(\"\\rPRE\\rA>B:third\\r\")",
+                                   "fnSendTXCharacter(1, -1)"}));
 }
 
 // A modem that never reports the end: asked to end at TX_MAX_SECONDS,
@@ -229,8 +234,10 @@ TEST_F(TxLimitsTest, EveryDropOfQueuedTextIsSaid)
         std::function<void(frmPSK&)> drop;
         const char* said;
     } ways[] = {
-        {"restart", [](frmPSK& w) { w.StartSoundCard(false); }, "sound card restart: dropped 1 queued line(s) and 2.0 s"},
-        {"abort", [](frmPSK& w) { w.cmdTx_Click(); }, "transmission aborted: dropped 1 queued line(s) and 2.0 s"},
+        {"restart", [](frmPSK& w) { w.StartSoundCard(false); },
+         "sound card restart: dropped 1 queued line(s) and 2.0 s"},
+        {"abort", [](frmPSK& w) { w.cmdTx_Click(); },
+         "transmission aborted: dropped 1 queued line(s) and 2.0 s"},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -253,8 +260,10 @@ TEST_F(TxLimitsTest, LimitsAreWrittenAfterTheServerSectionAndUnusableValuesFallB
 {
     frmPSK& w = MakeWindow();
     const QString profile = ReadProfile();
-    EXPECT_LT(profile.indexOf(QStringLiteral("[SERVER]")), profile.indexOf(QStringLiteral("[LIMITS]"))) << profile.toStdString();
-    EXPECT_TRUE(profile.contains(QStringLiteral("[LIMITS]\r\nTX_QUEUE_SECONDS=600\r\nTX_MAX_SECONDS=900\r\n")))
+    EXPECT_LT(profile.indexOf(QStringLiteral("[SERVER]")), profile.indexOf(QStringLiteral("[LIMITS]")))
+        << profile.toStdString();
+    EXPECT_TRUE(
+        profile.contains(QStringLiteral("[LIMITS]\r\nTX_QUEUE_SECONDS=600\r\nTX_MAX_SECONDS=900\r\n")))
         << profile.toStdString();
     EXPECT_EQ(w.lngTxQueueSeconds, 600);
     EXPECT_EQ(w.lngTxMaxSeconds, 900);
@@ -266,7 +275,7 @@ TEST_F(TxLimitsTest, LimitsAreWrittenAfterTheServerSectionAndUnusableValuesFallB
         int32_t heldQueue;
         int32_t heldMax;
     } cases[] = {
-        {"120", "300", 120, 300}, {"-5", "0", 600, 900}, {"9", "59", 600, 900},
+        {"120", "300", 120, 300}, {"-5", "0", 600, 900},          {"9", "59", 600, 900},
         {"10", "60", 10, 60},     {"86400", "86401", 86400, 900}, {"lots", "1e9", 600, 900},
     };
     for (const auto& c : cases) {
@@ -276,7 +285,8 @@ TEST_F(TxLimitsTest, LimitsAreWrittenAfterTheServerSectionAndUnusableValuesFallB
         const frmPSK& loaded = MakeWindow();
         EXPECT_EQ(loaded.lngTxQueueSeconds, c.heldQueue);
         EXPECT_EQ(loaded.lngTxMaxSeconds, c.heldMax);
-        EXPECT_TRUE(ReadProfile().contains(QStringLiteral("TX_QUEUE_SECONDS=") + QString::fromLatin1(c.queue)));
+        EXPECT_TRUE(
+            ReadProfile().contains(QStringLiteral("TX_QUEUE_SECONDS=") + QString::fromLatin1(c.queue)));
         CloseWindow();
     }
 }

@@ -21,8 +21,8 @@ namespace {
 using Move = CarrierAcquisition::Move;
 using Facts = CarrierAcquisition::LockFacts;
 
-constexpr int kSamplesPerSymbol = 16;   // 500 Hz baseband, 31.25 symbols a second
-constexpr double kQuarterHz = kSymbolRate / 4;   // 7.8 Hz: a quarter turn a symbol
+constexpr int kSamplesPerSymbol = 16;           // 500 Hz baseband, 31.25 symbols a second
+constexpr double kQuarterHz = kSymbolRate / 4;  // 7.8 Hz: a quarter turn a symbol
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 const Facts kNothingHeld{0.0f, 0.1f, 0.0f};
@@ -38,14 +38,15 @@ struct Carrier {
 
 // The code fit the decoder would report: 0 as received, `elsewhere` with
 // the mixer moved by any whole number of quarter turns.
-CarrierAcquisition::CodeFit fitGaining(double elsewhere) {
+CarrierAcquisition::CodeFit fitGaining(double elsewhere)
+{
     return [elsewhere](int quarterTurns) { return quarterTurns == 0 ? 0.0 : elsewhere; };
 }
 
 struct Moved {
     double atS;
     Move move;
-    double offset;   // where the mixer went
+    double offset;  // where the mixer went
 };
 
 // A receiver around the acquisition, without the decoding: its mixer
@@ -53,7 +54,8 @@ struct Moved {
 // plus a little noise, and each 16th sample is a symbol.
 class Drive {
 public:
-    Drive(Mode mode, double limitHz, CarrierAcquisition::CodeFit fit) : acquisition_(std::move(fit)) {
+    Drive(Mode mode, double limitHz, CarrierAcquisition::CodeFit fit) : acquisition_(std::move(fit))
+    {
         acquisition_.setMode(mode);
         acquisition_.setLimit(limitHz);
     }
@@ -61,33 +63,39 @@ public:
     double seconds() const { return static_cast<double>(samples_) / kBasebandRate; }
 
     // Runs for `s` seconds, or until the first jump when `untilJump`.
-    void run(double s, bool untilJump = false) {
+    void run(double s, bool untilJump = false)
+    {
         const long end = samples_ + static_cast<long>(s * kBasebandRate);
         const std::size_t movesBefore = moves.size();
-        while (samples_ < end && !(untilJump && moves.size() > movesBefore)) step();
+        while (samples_ < end && !(untilJump && moves.size() > movesBefore))
+            step();
     }
 
     std::vector<Carrier> carriers;
     Facts facts = kNothingHeld;
-    std::vector<Moved> moves;            // the jumps, not the loop's following
-    std::vector<cf> replayed;            // what the latest replay decoded again
+    std::vector<Moved> moves;  // the jumps, not the loop's following
+    std::vector<cf> replayed;  // what the latest replay decoded again
     // Sees each baseband sample and the mixer's offset it was taken at.
     std::function<void(cf, double)> tap;
 
 private:
-    void step() {
+    void step()
+    {
         const double t = seconds();
         cf bb(noise_(random_), noise_(random_));
         for (std::size_t i = 0; i < carriers.size(); ++i) {
-            if (phases_.size() <= i) phases_.push_back(0);
+            if (phases_.size() <= i)
+                phases_.push_back(0);
             const Carrier& c = carriers[i];
-            if (t < c.startS) continue;
+            if (t < c.startS)
+                continue;
             phases_[i] += 2 * kPi * (c.hz + c.hzPerSecond * t - acquisition_.offset()) / kBasebandRate;
             phases_[i] = std::remainder(phases_[i], 2 * kPi);
             bb += std::polar(1.0f, static_cast<float>(phases_[i]));
         }
         ++samples_;
-        if (tap) tap(bb, acquisition_.offset());
+        if (tap)
+            tap(bb, acquisition_.offset());
         const Move move = acquisition_.process(bb, facts);
         note(move);
         if (move == Move::JumpAndReplay) {
@@ -95,13 +103,16 @@ private:
             acquisition_.replay([this](cf x) { replayed.push_back(x); });
             return;
         }
-        if (samples_ % kSamplesPerSymbol != 0) return;
+        if (samples_ % kSamplesPerSymbol != 0)
+            return;
         note(acquisition_.onSymbol(bb, bb * std::conj(lastSymbol_), facts));
         lastSymbol_ = bb;
         note(acquisition_.onDecoded(facts));
     }
-    void note(Move move) {
-        if (move >= Move::Jump) moves.push_back({seconds(), move, acquisition_.offset()});
+    void note(Move move)
+    {
+        if (move >= Move::Jump)
+            moves.push_back({seconds(), move, acquisition_.offset()});
     }
 
     CarrierAcquisition acquisition_;
@@ -122,12 +133,13 @@ struct JumpCase {
     Carrier carrier;
     Facts facts;
     double seconds;
-    double jumpsTo;   // kNone: stays where it is
+    double jumpsTo;  // kNone: stays where it is
 };
 
 class Jumps : public ::testing::TestWithParam<JumpCase> {};
 
-TEST_P(Jumps, OnlyToASteadyLineWhileNothingIsHeld) {
+TEST_P(Jumps, OnlyToASteadyLineWhileNothingIsHeld)
+{
     const JumpCase c = GetParam();
     // The code would fit worse anywhere else: no alias move.
     Drive drive(c.mode, c.limitHz, fitGaining(-100));
@@ -149,16 +161,15 @@ TEST_P(Jumps, OnlyToASteadyLineWhileNothingIsHeld) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Jumps,
-    ::testing::Values(
-        JumpCase{"BpskAbove", Mode::Bpsk, 50, {30}, kNothingHeld, 4, 30},
-        JumpCase{"BpskBelow", Mode::Bpsk, 50, {-42}, kNothingHeld, 4, -42},
-        JumpCase{"QpskBySlowSearch", Mode::QpskUsb, 50, {25}, kNothingHeld, 10, 25},
-        // A line sliding 10 Hz a second neither stands out nor stays put.
-        JumpCase{"LineThatWillNotStayPut", Mode::Bpsk, 50, {-40, 10}, kNothingHeld, 8, kNone},
-        JumpCase{"HeldSignalIsNotLeft", Mode::Bpsk, 50, {30}, kHeld, 8, kNone},
-        JumpCase{"CloseLineLeftToTheLoop", Mode::Bpsk, 50, {1.5}, kNothingHeld, 8, kNone},
-        JumpCase{"OutsideTheLimit", Mode::Bpsk, 20, {35}, kNothingHeld, 8, kNone},
-        JumpCase{"AfcOff", Mode::Bpsk, 0, {30}, kNothingHeld, 8, kNone}),
+    ::testing::Values(JumpCase{"BpskAbove", Mode::Bpsk, 50, {30}, kNothingHeld, 4, 30},
+                      JumpCase{"BpskBelow", Mode::Bpsk, 50, {-42}, kNothingHeld, 4, -42},
+                      JumpCase{"QpskBySlowSearch", Mode::QpskUsb, 50, {25}, kNothingHeld, 10, 25},
+                      // A line sliding 10 Hz a second neither stands out nor stays put.
+                      JumpCase{"LineThatWillNotStayPut", Mode::Bpsk, 50, {-40, 10}, kNothingHeld, 8, kNone},
+                      JumpCase{"HeldSignalIsNotLeft", Mode::Bpsk, 50, {30}, kHeld, 8, kNone},
+                      JumpCase{"CloseLineLeftToTheLoop", Mode::Bpsk, 50, {1.5}, kNothingHeld, 8, kNone},
+                      JumpCase{"OutsideTheLimit", Mode::Bpsk, 20, {35}, kNothingHeld, 8, kNone},
+                      JumpCase{"AfcOff", Mode::Bpsk, 0, {30}, kNothingHeld, 8, kNone}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A line is jumped to only once the search has shown it in the same place,
@@ -177,14 +188,15 @@ struct AgreementCase {
 
 class Agreement : public ::testing::TestWithParam<AgreementCase> {};
 
-TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes) {
+TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
+{
     const AgreementCase c = GetParam();
     Drive drive(c.mode, 50, fitGaining(-100));
     drive.carriers = {{c.carrierHz}};
     CarrierSearch search(c.searchSize);
     search.setOrder(c.order);
     search.setLimit(50);
-    std::vector<int> showings;   // in a row, as of each sample
+    std::vector<int> showings;  // in a row, as of each sample
     drive.tap = [&](cf bb, double tuning) {
         const int before = showings.empty() ? 0 : showings.back();
         if (!search.process(bb, tuning)) {
@@ -218,7 +230,8 @@ struct VerifyCase {
 
 class JumpVerification : public ::testing::TestWithParam<VerifyCase> {};
 
-TEST_P(JumpVerification, KeepsAJumpOnlyWhenASignalFollows) {
+TEST_P(JumpVerification, KeepsAJumpOnlyWhenASignalFollows)
+{
     const VerifyCase c = GetParam();
     Drive drive(Mode::Bpsk, 50, fitGaining(0));
     drive.carriers = {{30}};
@@ -240,28 +253,28 @@ TEST_P(JumpVerification, KeepsAJumpOnlyWhenASignalFollows) {
     EXPECT_GT(drive.moves[1].atS - jumpedAt, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quality, JumpVerification,
-    ::testing::Values(VerifyCase{"SignalFound", 0.0f, 0.5f, true},
-                      VerifyCase{"NothingThere", 0.0f, 0.0f, false},
-                      // Weak, but clearly more than the receiver had before.
-                      VerifyCase{"WeakSignalFound", 0.02f, 0.06f, true},
-                      VerifyCase{"NoBetterThanBefore", 0.035f, 0.06f, false},
-                      VerifyCase{"TooWeakToTell", 0.0f, 0.03f, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Quality, JumpVerification,
+                         ::testing::Values(VerifyCase{"SignalFound", 0.0f, 0.5f, true},
+                                           VerifyCase{"NothingThere", 0.0f, 0.0f, false},
+                                           // Weak, but clearly more than the receiver had before.
+                                           VerifyCase{"WeakSignalFound", 0.02f, 0.06f, true},
+                                           VerifyCase{"NoBetterThanBefore", 0.035f, 0.06f, false},
+                                           VerifyCase{"TooWeakToTell", 0.0f, 0.03f, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // After an undone jump the line that fooled the search is left alone for
 // ten seconds, and only that line.
 struct RejectCase {
     const char* name;
-    double nextLineHz;   // the line the search shows after the undo
-    double earliestS;    // how soon after the undo it may be jumped to
-    double latestS;      // and by when it must have been
+    double nextLineHz;  // the line the search shows after the undo
+    double earliestS;   // how soon after the undo it may be jumped to
+    double latestS;     // and by when it must have been
 };
 
 class RejectedLine : public ::testing::TestWithParam<RejectCase> {};
 
-TEST_P(RejectedLine, IsLeftAloneForAWhile) {
+TEST_P(RejectedLine, IsLeftAloneForAWhile)
+{
     const RejectCase c = GetParam();
     Drive drive(Mode::Bpsk, 50, fitGaining(0));
     drive.carriers = {{30}};
@@ -293,13 +306,14 @@ struct AliasCase {
     const char* name;
     Mode mode;
     double lineHz;
-    double fitGain;   // the code fit elsewhere over the code fit here
-    double movesTo;   // kNone: stays
+    double fitGain;  // the code fit elsewhere over the code fit here
+    double movesTo;  // kNone: stays
 };
 
 class HeldSignal : public ::testing::TestWithParam<AliasCase> {};
 
-TEST_P(HeldSignal, MovesOnlyToAConfirmedAlias) {
+TEST_P(HeldSignal, MovesOnlyToAConfirmedAlias)
+{
     const AliasCase c = GetParam();
     Drive drive(c.mode, 50, fitGaining(c.fitGain));
     drive.carriers = {{c.lineHz}};
@@ -334,18 +348,19 @@ struct TurnCase {
     const char* name;
     double turnDegrees;
     double fitGain;
-    double movesBy;   // 0: stays
+    double movesBy;  // 0: stays
 };
 
 class QuarterTurnGuard : public ::testing::TestWithParam<TurnCase> {};
 
-TEST_P(QuarterTurnGuard, MovesOnlyWhereTheCodeFitsClearlyBetter) {
+TEST_P(QuarterTurnGuard, MovesOnlyWhereTheCodeFitsClearlyBetter)
+{
     const TurnCase c = GetParam();
     CarrierAcquisition acquisition(fitGaining(c.fitGain));
     acquisition.setMode(Mode::QpskUsb);
     acquisition.setLimit(50);
     std::mt19937 random(3);
-    std::normal_distribution<float> wobble(0.0f, 0.4f);   // radians
+    std::normal_distribution<float> wobble(0.0f, 0.4f);  // radians
     std::optional<double> movedTo;
     const cf symbol(1, 0);
     for (int k = 0; k < 300 && !movedTo; ++k) {
@@ -378,7 +393,8 @@ struct NudgeCase {
 
 class Nudge : public ::testing::TestWithParam<NudgeCase> {};
 
-TEST_P(Nudge, OntoACarrierAFewHertzOff) {
+TEST_P(Nudge, OntoACarrierAFewHertzOff)
+{
     const NudgeCase c = GetParam();
     CarrierAcquisition acquisition(fitGaining(0));
     acquisition.setMode(Mode::QpskUsb);
@@ -409,20 +425,21 @@ INSTANTIATE_TEST_SUITE_P(Offsets, Nudge,
 struct ReplayCase {
     const char* name;
     double carrierStartS;
-    bool holdsSixSeconds;   // else everything since the start
+    bool holdsSixSeconds;  // else everything since the start
 };
 
 class Replay : public ::testing::TestWithParam<ReplayCase> {};
 
-TEST_P(Replay, TurnsTheLastSecondsOntoTheNewTuning) {
+TEST_P(Replay, TurnsTheLastSecondsOntoTheNewTuning)
+{
     const ReplayCase c = GetParam();
     Drive drive(Mode::Bpsk, 50, fitGaining(0));
     drive.carriers = {{30, 0, c.carrierStartS}};
     drive.run(c.carrierStartS + 4, true);
     ASSERT_FALSE(drive.moves.empty());
     const double jumpedAt = drive.moves.front().atS;
-    const std::size_t expected =
-        c.holdsSixSeconds ? 3072u : static_cast<std::size_t>(std::lround(jumpedAt * kBasebandRate));
+    const std::size_t expected
+        = c.holdsSixSeconds ? 3072u : static_cast<std::size_t>(std::lround(jumpedAt * kBasebandRate));
     ASSERT_EQ(drive.replayed.size(), expected);
     // The last second, all carrier: its turn per sample is what is left
     // between the carrier and the new tuning.
@@ -440,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Replay,
 
 // The loop follows what the phase reference measures, as far as it holds
 // together, and never beyond the limit.
-TEST(FrequencyLoop, FollowsATrustedResidualWithinTheLimit) {
+TEST(FrequencyLoop, FollowsATrustedResidualWithinTheLimit)
+{
     struct {
         float coherence;
         float residualHz;
@@ -451,9 +469,11 @@ TEST(FrequencyLoop, FollowsATrustedResidualWithinTheLimit) {
         acquisition.setLimit(20);
         const Facts facts{0.5f, c.coherence, c.residualHz};
         Move last = Move::None;
-        for (int k = 0; k < 2000; ++k) last = acquisition.onDecoded(facts);
+        for (int k = 0; k < 2000; ++k)
+            last = acquisition.onDecoded(facts);
         EXPECT_EQ(last, Move::Follow);
-        EXPECT_EQ(acquisition.offset(), c.endsAt) << "coherence " << c.coherence << ", residual " << c.residualHz;
+        EXPECT_EQ(acquisition.offset(), c.endsAt)
+            << "coherence " << c.coherence << ", residual " << c.residualHz;
     }
 }
 

@@ -10,14 +10,16 @@
 namespace psk31::testing {
 namespace {
 
-TEST(HaltTx, DropsEverythingQueuedWithoutTheAudioThread) {
+TEST(HaltTx, DropsEverythingQueuedWithoutTheAudioThread)
+{
     Engine engine;
     for (int i = 0; i < 1000; ++i) {  // far more commands than the queue holds
         engine.abortTx();
         engine.startTx(Mode::Bpsk);
         engine.sendText("STALE");
         engine.sendControl(TxControl::EndAfterQueued);
-        if (i % 100 == 99) engine.haltTx();
+        if (i % 100 == 99)
+            engine.haltTx();
     }
     engine.haltTx();
     EXPECT_FALSE(engine.transmitting());
@@ -29,7 +31,8 @@ TEST(HaltTx, DropsEverythingQueuedWithoutTheAudioThread) {
     }
 }
 
-TEST(HaltTx, EndsARunningTransmissionWithItsStatusAndTheEngineGoesOn) {
+TEST(HaltTx, EndsARunningTransmissionWithItsStatusAndTheEngineGoesOn)
+{
     Engine engine;
     engine.setCwIdText("T");
     engine.startTx(Mode::Bpsk);
@@ -41,14 +44,16 @@ TEST(HaltTx, EndsARunningTransmissionWithItsStatusAndTheEngineGoesOn) {
     EXPECT_EQ(engine.txBitsWaiting(), 0u);
     Event e;
     int ends = 0;
-    while (engine.pollEvent(e)) ends += e.transmissionOver();
+    while (engine.pollEvent(e))
+        ends += e.transmissionOver();
     EXPECT_EQ(ends, 1);
     // The engine works as before afterwards, CW text included.
     engine.startTx(Mode::Bpsk);
     engine.sendControl(TxControl::CwId);
     engine.sendControl(TxControl::EndAfterQueued);
     bool keyed = false;
-    for (int i = 0; i < 200 && !keyed; ++i) keyed = engine.produceTx(block.data(), block.size());
+    for (int i = 0; i < 200 && !keyed; ++i)
+        keyed = engine.produceTx(block.data(), block.size());
     EXPECT_TRUE(keyed);
 }
 

@@ -10,12 +10,14 @@
 
 namespace psk31::testing {
 
-std::vector<int16_t> transmit(const std::string& text, Mode mode, int hz) {
+std::vector<int16_t> transmit(const std::string& text, Mode mode, int hz)
+{
     return sim::transmit(text, {mode, hz});
 }
 
 Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLimit, int squelch,
-                std::size_t block) {
+                std::size_t block)
+{
     sim::Reception reception = sim::receiveEvents(audio, {mode, hz, afcLimit, squelch}, block);
     Decoded out;
     out.text = std::move(reception.text);
@@ -29,15 +31,18 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
     return out;
 }
 
-std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, uint32_t seed) {
+std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, uint32_t seed)
+{
     double power = 0;
     std::size_t present = 0;
     for (int16_t s : audio) {
         power += static_cast<double>(s) * s;
-        if (s != 0) ++present;
+        if (s != 0)
+            ++present;
     }
     power /= std::max<std::size_t>(present, 1);
-    if (present == 0) power = 8192.0 * 8192.0;  // silence: noise as for a -12 dBFS signal
+    if (present == 0)
+        power = 8192.0 * 8192.0;  // silence: noise as for a -12 dBFS signal
     // Noise in 3000 Hz of the 4000 Hz band.
     const double noisePower = power / std::pow(10.0, snrDb / 10.0) * 4000.0 / 3000.0;
     std::mt19937 rng(seed);
@@ -48,8 +53,9 @@ std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, u
     return out;
 }
 
-std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading, double snrDb,
-                                   uint64_t seed) {
+std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading,
+                                   double snrDb, uint64_t seed)
+{
     std::vector<float> samples(audio.begin(), audio.end());
     sim::ChannelConfig config;
     config.signalPower = sim::activePower(samples);
@@ -66,24 +72,28 @@ std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim:
     return out;
 }
 
-std::vector<int16_t> readWav(const std::string& path) {
+std::vector<int16_t> readWav(const std::string& path)
+{
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return {};
+    if (!f)
+        return {};
     std::vector<int16_t> audio(static_cast<std::size_t>(info.frames) * info.channels);
     sf_read_short(f, audio.data(), static_cast<sf_count_t>(audio.size()));
     sf_close(f);
     return audio;
 }
 
-std::string readText(const std::string& path) {
+std::string readText(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-double characterErrorRate(const std::string& want, const std::string& got) {
+double characterErrorRate(const std::string& want, const std::string& got)
+{
     return sim::characterErrorRate(want, got);
 }
 

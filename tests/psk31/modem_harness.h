@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "psk31/engine.h"
 #include "simulation/channel.h"
 #include "simulation/edit_distance.h"
 #include "simulation/modem_run.h"
-#include "psk31/engine.h"
 
 namespace psk31::testing {
 
@@ -25,8 +25,8 @@ struct Decoded {
 std::vector<int16_t> transmit(const std::string& text, Mode mode, int hz);
 
 // Receives `audio` in blocks of `block` samples, then flushes the decoder.
-Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLimit = 50,
-                int squelch = 0, std::size_t block = 1000);
+Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLimit = 50, int squelch = 0,
+                std::size_t block = 1000);
 
 // White Gaussian noise over the whole 0..4000 Hz band for the given SNR (signal
 // power over noise power in 3000 Hz), the signal's power taken over the
@@ -34,8 +34,8 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
 std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, uint32_t seed);
 // Two-path Watterson fading (the channel model the benchmark uses) and white
 // noise at the given SNR, scaled to sit well inside 16 bits.
-std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading, double snrDb,
-                                   uint64_t seed);
+std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading,
+                                   double snrDb, uint64_t seed);
 
 std::vector<int16_t> readWav(const std::string& path);
 std::string readText(const std::string& path);

@@ -16,14 +16,15 @@ struct AfcCase {
     Mode mode;
     int offsetHz;
     int limitHz;
-    bool pulls;   // the carrier lies inside the limit
+    bool pulls;  // the carrier lies inside the limit
 };
 
 class Afc : public ::testing::TestWithParam<AfcCase> {};
 
 // Inside the limit the receiver pulls onto the carrier and reports where it
 // is; outside it stays within the limit of the set frequency and hears nothing.
-TEST_P(Afc, PullsInsideTheLimitOnly) {
+TEST_P(Afc, PullsInsideTheLimitOnly)
+{
     const AfcCase c = GetParam();
     const std::vector<int16_t> audio = addNoise(transmit(kText, c.mode, 1500 + c.offsetHz), 0, 3);
     const Decoded got = receive(audio, c.mode, 1500, c.limitHz);
@@ -51,11 +52,12 @@ INSTANTIATE_TEST_SUITE_P(Offsets, Afc,
 // onto, soon enough that little of the text is lost.
 class QpskNearlyOnFrequency : public ::testing::TestWithParam<double> {};
 
-TEST_P(QpskNearlyOnFrequency, IsPulledInAtLowSnr) {
-    const std::string text =
-        "The wire is an end-fed half wave strung from the chimney to the old apple tree, "
-        "about ten metres up at the far end. Conditions have been fair this week, with "
-        "the band open to the south most evenings. Thanks for the report, 73.";
+TEST_P(QpskNearlyOnFrequency, IsPulledInAtLowSnr)
+{
+    const std::string text
+        = "The wire is an end-fed half wave strung from the chimney to the old apple tree, "
+          "about ten metres up at the far end. Conditions have been fair this week, with "
+          "the band open to the south most evenings. Thanks for the report, 73.";
     const double offset = GetParam();
     const std::vector<int16_t> audio = addNoise(transmit(text, Mode::QpskUsb, 1500 + offset), -12, 5);
     const Decoded got = receive(audio, Mode::QpskUsb, 1500, 50);
@@ -65,8 +67,8 @@ TEST_P(QpskNearlyOnFrequency, IsPulledInAtLowSnr) {
 
 INSTANTIATE_TEST_SUITE_P(Offsets, QpskNearlyOnFrequency, ::testing::Values(1.5, -2.0, 3.0),
                          [](const auto& p) {
-                             return std::string(p.param < 0 ? "Minus" : "Plus") +
-                                    std::to_string(static_cast<int>(std::abs(p.param) * 10)) + "Tenths";
+                             return std::string(p.param < 0 ? "Minus" : "Plus")
+                                    + std::to_string(static_cast<int>(std::abs(p.param) * 10)) + "Tenths";
                          });
 
 // Tuned to a QPSK31 station part way through its over, a few hertz off (no
@@ -75,13 +77,14 @@ INSTANTIATE_TEST_SUITE_P(Offsets, QpskNearlyOnFrequency, ::testing::Values(1.5, 
 // of the over. It must end up on the carrier itself.
 class QpskJoinedMidOver : public ::testing::TestWithParam<double> {};
 
-TEST_P(QpskJoinedMidOver, EndsUpOnTheCarrier) {
+TEST_P(QpskJoinedMidOver, EndsUpOnTheCarrier)
+{
     std::string text;
     for (int i = 0; i < 6; ++i)
         text += "The band has been open to the south most evenings this week, with good signals. ";
     const double offset = GetParam();
     std::vector<int16_t> audio = addNoise(transmit(text, Mode::QpskUsb, 1500 + offset), -10, 3);
-    audio.erase(audio.begin(), audio.begin() + 8 * 8000);   // join 8 s in
+    audio.erase(audio.begin(), audio.begin() + 8 * 8000);  // join 8 s in
     const Decoded got = receive(audio, Mode::QpskUsb, 1500, 50);
     const std::string tail = text.substr(text.size() - 60);
     EXPECT_NE(got.text.find(tail.substr(0, 40)), std::string::npos) << got.text;
@@ -90,13 +93,13 @@ TEST_P(QpskJoinedMidOver, EndsUpOnTheCarrier) {
 
 INSTANTIATE_TEST_SUITE_P(Offsets, QpskJoinedMidOver, ::testing::Values(6.0, -6.0, 9.0, 2.0),
                          [](const auto& p) {
-                             return std::string(p.param < 0 ? "Minus" : "Plus") +
-                                    std::to_string(static_cast<int>(std::abs(p.param))) + "Hz";
+                             return std::string(p.param < 0 ? "Minus" : "Plus")
+                                    + std::to_string(static_cast<int>(std::abs(p.param))) + "Hz";
                          });
 
 struct SquelchCase {
     const char* name;
-    bool signal;     // a signal at 0 dB SNR, else noise alone
+    bool signal;  // a signal at 0 dB SNR, else noise alone
     int level;
     bool expectText;
 };
@@ -106,12 +109,15 @@ class Squelch : public ::testing::TestWithParam<SquelchCase> {};
 // Noise alone would decode to garbage: it never prints, even with the
 // squelch open; a real signal passes a squelch below its quality and is held
 // back by one above it.
-TEST_P(Squelch, HoldsBackCharactersBelowTheThreshold) {
+TEST_P(Squelch, HoldsBackCharactersBelowTheThreshold)
+{
     const SquelchCase c = GetParam();
     std::vector<int16_t> audio = transmit(kText, Mode::Bpsk, 1200);
-    if (!c.signal) std::fill(audio.begin(), audio.end(), int16_t{0});
+    if (!c.signal)
+        std::fill(audio.begin(), audio.end(), int16_t{0});
     audio = addNoise(audio, c.signal ? 0.0 : -1000.0, 5);
-    if (!c.signal) audio = addNoise(std::vector<int16_t>(audio.size(), 0), 0, 5);
+    if (!c.signal)
+        audio = addNoise(std::vector<int16_t>(audio.size(), 0), 0, 5);
     const Decoded got = receive(audio, Mode::Bpsk, 1200, 50, c.level);
     if (c.expectText) {
         EXPECT_FALSE(got.text.empty());
@@ -131,11 +137,13 @@ INSTANTIATE_TEST_SUITE_P(Levels, Squelch,
                          [](const auto& p) { return std::string(p.param.name); });
 
 // DataReady comes often enough for a lively display and carries the quality.
-TEST(Receiver, ReportsAtLeastFourTimesASecond) {
+TEST(Receiver, ReportsAtLeastFourTimesASecond)
+{
     const std::vector<int16_t> audio = transmit(kText, Mode::Bpsk, 1200);
     const Decoded got = receive(audio, Mode::Bpsk, 1200);
     int reports = 0;
-    for (const Event& e : got.events) reports += e.kind == Event::Kind::DataReady;
+    for (const Event& e : got.events)
+        reports += e.kind == Event::Kind::DataReady;
     EXPECT_GE(reports, static_cast<int>(4 * audio.size() / kSampleRate));
     EXPECT_GE(got.lastQuality, 0);
     EXPECT_LE(got.lastQuality, 100);
@@ -150,12 +158,14 @@ namespace {
 // A station 10 dB stronger 60 Hz away (its carrier just outside the AFC
 // range, its idle side lines inside it) must neither pull the receiver over
 // nor spoil the copy.
-TEST(Receiver, StrongerNeighbourOutsideTheRangeDoesNotCaptureTheAfc) {
+TEST(Receiver, StrongerNeighbourOutsideTheRangeDoesNotCaptureTheAfc)
+{
     for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
         // The neighbour is on the air half a second before the wanted station.
         const std::vector<int16_t> wanted = transmit(kText, mode, 1500);
         std::vector<int16_t> mix = transmit(std::string(120, 'x'), Mode::Bpsk, 1560);
-        for (int16_t& s : mix) s = static_cast<int16_t>(s * 0.79);
+        for (int16_t& s : mix)
+            s = static_cast<int16_t>(s * 0.79);
         mix.resize(4000 + wanted.size());
         for (std::size_t i = 0; i < wanted.size(); ++i)
             mix[i + 4000] = static_cast<int16_t>(mix[i + 4000] + wanted[i] / 4);
@@ -171,16 +181,19 @@ TEST(Receiver, StrongerNeighbourOutsideTheRangeDoesNotCaptureTheAfc) {
 // strong signal reads strong on APRS traffic (callsigns, digits, padded
 // addressees) as on the preamble. (QPSK31 once read a clean signal as half
 // strength on such text, and a weak one under the squelch.)
-TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries) {
-    const std::string text = "N0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42\r"
-                             "KD9XYZ-9>APDR16:@092345z4903.50N/07201.75W>088/036/A=001234\r";
+TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries)
+{
+    const std::string text
+        = "N0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42\r"
+          "KD9XYZ-9>APDR16:@092345z4903.50N/07201.75W>088/036/A=001234\r";
     for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
         const Decoded got = receive(addNoise(transmit(text, mode, 1500), 10, 2), mode, 1500);
         // From four seconds in (the readings settled on the preamble) to the
         // end of the text.
         std::vector<int> readings;
         for (const Event& e : got.events)
-            if (e.kind == Event::Kind::DataReady) readings.push_back(e.quality);
+            if (e.kind == Event::Kind::DataReady)
+                readings.push_back(e.quality);
         ASSERT_GT(readings.size(), 80u);
         const int weakest = *std::min_element(readings.begin() + 32, readings.end() - 8);
         EXPECT_GE(weakest, 90) << "mode " << static_cast<int>(mode);
@@ -190,13 +203,15 @@ TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries) {
 // At the default squelch a weak station's packets come through as the
 // decoder copies them: the squelch opens on the preamble, in time for the
 // callsign, and holds through the text.
-TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies) {
+TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies)
+{
     const std::vector<std::string> packets = {
         "N0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42",
         "W6ABC>APRS::BLN1     :Club meeting Sunday 10:00",
     };
     std::string text = "\r";
-    for (const std::string& p : packets) text += p + "\r";
+    for (const std::string& p : packets)
+        text += p + "\r";
     for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
         const double snr = mode == Mode::Bpsk ? -11 : -12;
         for (uint32_t seed = 1; seed <= 3; ++seed) {
@@ -208,9 +223,11 @@ TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies) {
             const std::string open = receive(audio, mode, 1500, 50, 0).text;
             const std::string squelched = receive(audio, mode, 1500, 50, 25).text;
             for (const std::string& p : packets) {
-                if (open.find(p + "\r") == std::string::npos) continue;
+                if (open.find(p + "\r") == std::string::npos)
+                    continue;
                 EXPECT_NE(squelched.find(p + "\r"), std::string::npos)
-                    << "mode " << static_cast<int>(mode) << " seed " << seed << ":\n" << squelched;
+                    << "mode " << static_cast<int>(mode) << " seed " << seed << ":\n"
+                    << squelched;
             }
         }
     }

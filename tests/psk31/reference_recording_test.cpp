@@ -15,7 +15,8 @@ struct Recording {
 
 class ReferenceRecording : public ::testing::TestWithParam<Recording> {};
 
-TEST_P(ReferenceRecording, DecodesExactly) {
+TEST_P(ReferenceRecording, DecodesExactly)
+{
     const Recording r = GetParam();
     const std::string base = std::string(SONVALE_TESTDATA_DIR) + "/psk31/" + r.name;
     const std::vector<int16_t> audio = readWav(base + ".wav");
@@ -27,7 +28,9 @@ TEST_P(ReferenceRecording, DecodesExactly) {
 INSTANTIATE_TEST_SUITE_P(Psk31, ReferenceRecording,
                          ::testing::Values(Recording{"fldigi-bpsk31-1000hz", Mode::Bpsk, 1000},
                                            Recording{"fldigi-qpsk31-usb-1500hz", Mode::QpskUsb, 1500}),
-                         [](const auto& p) { return std::string(p.param.mode == Mode::Bpsk ? "Bpsk" : "QpskUsb"); });
+                         [](const auto& p) {
+                             return std::string(p.param.mode == Mode::Bpsk ? "Bpsk" : "QpskUsb");
+                         });
 
 }  // namespace
 }  // namespace psk31::testing

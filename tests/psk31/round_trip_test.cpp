@@ -16,22 +16,22 @@ struct Case {
 
 class RoundTrip : public ::testing::TestWithParam<Case> {};
 
-TEST_P(RoundTrip, DecodesExactly) {
+TEST_P(RoundTrip, DecodesExactly)
+{
     const Case c = GetParam();
     std::vector<int16_t> audio = transmit(kText, c.mode, 1300);
-    if (c.snrDb < 90) audio = addNoise(audio, c.snrDb, 7);
+    if (c.snrDb < 90)
+        audio = addNoise(audio, c.snrDb, 7);
     EXPECT_EQ(receive(audio, c.mode, 1300).text, kText);
 }
 
 // Noisy cases sit a few dB above where about 1 % of characters go wrong.
-INSTANTIATE_TEST_SUITE_P(Modes, RoundTrip,
-                         ::testing::Values(Case{"BpskClean", Mode::Bpsk, 99},
-                                           Case{"QpskUsbClean", Mode::QpskUsb, 99},
-                                           Case{"QpskLsbClean", Mode::QpskLsb, 99},
-                                           Case{"BpskMinus9dB", Mode::Bpsk, -9},
-                                           Case{"QpskUsbMinus9dB", Mode::QpskUsb, -9},
-                                           Case{"QpskLsbMinus9dB", Mode::QpskLsb, -9}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RoundTrip,
+    ::testing::Values(Case{"BpskClean", Mode::Bpsk, 99}, Case{"QpskUsbClean", Mode::QpskUsb, 99},
+                      Case{"QpskLsbClean", Mode::QpskLsb, 99}, Case{"BpskMinus9dB", Mode::Bpsk, -9},
+                      Case{"QpskUsbMinus9dB", Mode::QpskUsb, -9}, Case{"QpskLsbMinus9dB", Mode::QpskLsb, -9}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // The sideband sense matters: a QPSK31 signal read with the other sense is garbage.
 // On a fast-fading channel (CCIR poor: 1 Hz Doppler spread) the carrier's
@@ -39,17 +39,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoundTrip,
 // each symbol's turn from the last, or a quarter of the text is lost.
 struct FadingCase {
     Mode mode;
-    double worstCer;   // the phase-tracking decoder alone: 9 % BPSK31, 13 % QPSK31
+    double worstCer;  // the phase-tracking decoder alone: 9 % BPSK31, 13 % QPSK31
 };
 
 class OnFadingChannel : public ::testing::TestWithParam<FadingCase> {};
 
-TEST_P(OnFadingChannel, MostOfTheTextGetsThrough) {
-    const std::string text =
-        "Good evening and thanks for the call. Your signal is steady here in the valley, with "
-        "a little flutter on the peaks. The rig is a small transceiver running 25 watts into an "
-        "end-fed wire between the chimney and an apple tree. The weather is cold and clear, "
-        "and the band has been open to the south most of the afternoon. Over to you, 73.";
+TEST_P(OnFadingChannel, MostOfTheTextGetsThrough)
+{
+    const std::string text
+        = "Good evening and thanks for the call. Your signal is steady here in the valley, with "
+          "a little flutter on the peaks. The rig is a small transceiver running 25 watts into an "
+          "end-fed wire between the chimney and an apple tree. The weather is cold and clear, "
+          "and the band has been open to the south most of the afternoon. Over to you, 73.";
     const FadingCase c = GetParam();
     const std::vector<int16_t> audio = throughFading(transmit(text, c.mode, 1500), sim::kCcirPoor, 4, 7);
     const Decoded got = receive(audio, c.mode, 1500, 50);
@@ -58,9 +59,12 @@ TEST_P(OnFadingChannel, MostOfTheTextGetsThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, OnFadingChannel,
                          ::testing::Values(FadingCase{Mode::Bpsk, 0.075}, FadingCase{Mode::QpskUsb, 0.05}),
-                         [](const auto& p) { return std::string(p.param.mode == Mode::Bpsk ? "Bpsk" : "QpskUsb"); });
+                         [](const auto& p) {
+                             return std::string(p.param.mode == Mode::Bpsk ? "Bpsk" : "QpskUsb");
+                         });
 
-TEST(RoundTrip, WrongSidebandDoesNotDecode) {
+TEST(RoundTrip, WrongSidebandDoesNotDecode)
+{
     const std::vector<int16_t> audio = transmit(kText, Mode::QpskUsb, 1300);
     EXPECT_GT(characterErrorRate(kText, receive(audio, Mode::QpskLsb, 1300).text), 0.5);
 }

@@ -17,11 +17,13 @@ namespace {
 using cf = std::complex<float>;
 
 // Symbols (unit phasors) for idle, `text`, idle, as our transmitter sends them.
-std::vector<cf> symbolsFor(const std::string& text, Mode mode) {
+std::vector<cf> symbolsFor(const std::string& text, Mode mode)
+{
     std::vector<int> bits(32, 0);
     for (unsigned char c : text) {
         const VaricodeWord w = varicodeEncode(c);
-        for (int i = w.length - 1; i >= 0; --i) bits.push_back((w.bits >> i) & 1);
+        for (int i = w.length - 1; i >= 0; --i)
+            bits.push_back((w.bits >> i) & 1);
         bits.push_back(0);
         bits.push_back(0);
     }
@@ -31,11 +33,14 @@ std::vector<cf> symbolsFor(const std::string& text, Mode mode) {
     ConvolutionalEncoder encoder;
     for (int bit : bits) {
         if (mode == Mode::Bpsk) {
-            if (!bit) phase = -phase;
+            if (!bit)
+                phase = -phase;
         } else {
             int turns = qpskQuarterTurns(encoder.push(bit));
-            if (mode == Mode::QpskLsb) turns = (4 - turns) & 3;
-            for (int t = 0; t < turns; ++t) phase *= cf(0, 1);
+            if (mode == Mode::QpskLsb)
+                turns = (4 - turns) & 3;
+            for (int t = 0; t < turns; ++t)
+                phase *= cf(0, 1);
         }
         symbols.push_back(phase);
     }
@@ -51,13 +56,14 @@ public:
 struct Case {
     const char* name;
     Mode mode;
-    bool coherent;     // the caller removed the carrier phase
-    float phase;       // carrier phase left in the samples, radians
+    bool coherent;  // the caller removed the carrier phase
+    float phase;    // carrier phase left in the samples, radians
 };
 
 class SymbolDecoderTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SymbolDecoderTest, DecodesIdealMatchedFilterSamples) {
+TEST_P(SymbolDecoderTest, DecodesIdealMatchedFilterSamples)
+{
     const Case c = GetParam();
     const std::string text = "APRS 73 de G4ABC {|}~";
     const std::vector<cf> s = symbolsFor(text, c.mode);

@@ -15,11 +15,12 @@ constexpr std::size_t kBlock = 512;
 
 struct TxRun {
     std::vector<int16_t> audio;
-    std::size_t statusAt = 0;   // samples produced when Status 0 was seen; 0 = never
+    std::size_t statusAt = 0;  // samples produced when Status 0 was seen; 0 = never
 };
 
 // Produces blocks until Status 0 (or `maxBlocks`), noting when it came.
-TxRun runUntilStatus(Engine& engine, int maxBlocks = 20000) {
+TxRun runUntilStatus(Engine& engine, int maxBlocks = 20000)
+{
     TxRun run;
     std::vector<int16_t> block(kBlock);
     for (int i = 0; i < maxBlocks && run.statusAt == 0; ++i) {
@@ -27,7 +28,8 @@ TxRun runUntilStatus(Engine& engine, int maxBlocks = 20000) {
         run.audio.insert(run.audio.end(), block.begin(), block.end());
         Event e;
         while (engine.pollEvent(e))
-            if (e.transmissionOver()) run.statusAt = run.audio.size();
+            if (e.transmissionOver())
+                run.statusAt = run.audio.size();
     }
     return run;
 }
@@ -36,7 +38,8 @@ class EndOfTransmission : public ::testing::TestWithParam<Mode> {};
 
 // Control code 1: everything queued before it goes out, then the carrier
 // stops, then Status 0 (and not a block earlier).
-TEST_P(EndOfTransmission, ComesAfterTheLastQueuedCharacter) {
+TEST_P(EndOfTransmission, ComesAfterTheLastQueuedCharacter)
+{
     Engine engine;
     engine.setTxFrequency(1100);
     engine.startTx(GetParam());
@@ -58,7 +61,8 @@ TEST_P(EndOfTransmission, ComesAfterTheLastQueuedCharacter) {
 
 // A second packet queued with its own end before the first end is reached
 // goes out in the same transmission, and only the last end stops it.
-TEST_P(EndOfTransmission, LaterPacketExtendsTheTransmission) {
+TEST_P(EndOfTransmission, LaterPacketExtendsTheTransmission)
+{
     Engine engine;
     engine.setTxFrequency(1100);
     engine.startTx(GetParam());
@@ -75,25 +79,29 @@ TEST_P(EndOfTransmission, LaterPacketExtendsTheTransmission) {
 INSTANTIATE_TEST_SUITE_P(Modes, EndOfTransmission,
                          ::testing::Values(Mode::Bpsk, Mode::QpskUsb, Mode::QpskLsb));
 
-TEST(Transmitter, AbortSilencesTheNextBlockAndReportsTheEnd) {
+TEST(Transmitter, AbortSilencesTheNextBlockAndReportsTheEnd)
+{
     Engine engine;
     engine.startTx(Mode::Bpsk);
     engine.sendText("A LONG MESSAGE THAT WILL NOT GET OUT");
     std::vector<int16_t> block(kBlock);
-    for (int i = 0; i < 40; ++i) EXPECT_TRUE(engine.produceTx(block.data(), block.size()));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(engine.produceTx(block.data(), block.size()));
     engine.abortTx();
     EXPECT_FALSE(engine.produceTx(block.data(), block.size()));
     EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int16_t s) { return s == 0; }));
     bool status = false;
     Event e;
-    while (engine.pollEvent(e)) status |= e.transmissionOver();
+    while (engine.pollEvent(e))
+        status |= e.transmissionOver();
     EXPECT_TRUE(status);
     EXPECT_FALSE(engine.transmitting());
 }
 
 // The operator aborts and starts again before the audio thread has run: the
 // new transmission goes out and the engine says it is transmitting.
-TEST(Transmitter, StartRightAfterAbortTransmits) {
+TEST(Transmitter, StartRightAfterAbortTransmits)
+{
     Engine engine;
     engine.startTx(Mode::Bpsk);
     engine.sendText("FIRST");
@@ -106,8 +114,9 @@ TEST(Transmitter, StartRightAfterAbortTransmits) {
     EXPECT_TRUE(engine.produceTx(block.data(), block.size()));
     EXPECT_TRUE(engine.transmitting());
     Event e;
-    int statuses = 0;   // the abort's
-    while (engine.pollEvent(e)) statuses += e.kind == Event::Kind::Status;
+    int statuses = 0;  // the abort's
+    while (engine.pollEvent(e))
+        statuses += e.kind == Event::Kind::Status;
     EXPECT_EQ(statuses, 1);
     const TxRun run = runUntilStatus(engine);
     ASSERT_GT(run.statusAt, 0u);
@@ -117,7 +126,8 @@ TEST(Transmitter, StartRightAfterAbortTransmits) {
     EXPECT_FALSE(engine.transmitting());
 }
 
-TEST(Transmitter, ClearDropsTextQueuedBeforeItButKeepsTheEnd) {
+TEST(Transmitter, ClearDropsTextQueuedBeforeItButKeepsTheEnd)
+{
     Engine engine;
     engine.startTx(Mode::Bpsk);
     engine.sendText("DROPPED");
@@ -128,7 +138,8 @@ TEST(Transmitter, ClearDropsTextQueuedBeforeItButKeepsTheEnd) {
     EXPECT_EQ(receive(run.audio, Mode::Bpsk, 1000).text, "");
 }
 
-TEST(Transmitter, StartWhileTransmittingIsHarmless) {
+TEST(Transmitter, StartWhileTransmittingIsHarmless)
+{
     Engine engine;
     engine.startTx(Mode::Bpsk);
     engine.sendText("ONE");
@@ -145,7 +156,8 @@ TEST(Transmitter, StartWhileTransmittingIsHarmless) {
 
 // "T" in Morse is one dash: three dot lengths keyed, 180 ms at 20 WPM
 // (speed index 2), with 5 ms raised-cosine edges.
-TEST(Transmitter, CwIdentificationKeysMorseAtTheSetSpeed) {
+TEST(Transmitter, CwIdentificationKeysMorseAtTheSetSpeed)
+{
     Engine engine;
     engine.setTxFrequency(800);
     engine.setCwIdText("T");
@@ -161,7 +173,8 @@ TEST(Transmitter, CwIdentificationKeysMorseAtTheSetSpeed) {
     int lastOn = 0;
     for (std::size_t i = start; i + 16 <= run.audio.size(); i += 16) {
         int peak = 0;
-        for (std::size_t j = i; j < i + 16; ++j) peak = std::max(peak, std::abs(static_cast<int>(run.audio[j])));
+        for (std::size_t j = i; j < i + 16; ++j)
+            peak = std::max(peak, std::abs(static_cast<int>(run.audio[j])));
         if (peak > kTxPeak / 2) {
             keyed += 16;
             lastOn = static_cast<int>(i);
@@ -173,14 +186,16 @@ TEST(Transmitter, CwIdentificationKeysMorseAtTheSetSpeed) {
 
 // Retuning while keyed must not jump the phase: no step in the waveform
 // larger than the carrier itself can make between two samples.
-TEST(Transmitter, FrequencyChangeIsPhaseContinuous) {
+TEST(Transmitter, FrequencyChangeIsPhaseContinuous)
+{
     Engine engine;
     engine.setTxFrequency(1000);
     engine.startTx(Mode::Bpsk);
     std::vector<int16_t> audio;
     std::vector<int16_t> block(300);
     for (int i = 0; i < 40; ++i) {
-        if (i % 4 == 0) engine.setTxFrequency(i % 8 == 0 ? 1000 : 1731);
+        if (i % 4 == 0)
+            engine.setTxFrequency(i % 8 == 0 ? 1000 : 1731);
         engine.produceTx(block.data(), block.size());
         audio.insert(audio.end(), block.begin(), block.end());
     }
@@ -190,11 +205,13 @@ TEST(Transmitter, FrequencyChangeIsPhaseContinuous) {
     EXPECT_LE(*std::max_element(audio.begin(), audio.end()), kTxPeak + 1);
 }
 
-TEST(Transmitter, FullQueueRefusesTextInsteadOfDroppingIt) {
+TEST(Transmitter, FullQueueRefusesTextInsteadOfDroppingIt)
+{
     Engine engine;
     const std::string chunk(1000, 'x');
     std::size_t taken = 0;
-    for (int i = 0; i < 80; ++i) taken += engine.sendText(chunk);
+    for (int i = 0; i < 80; ++i)
+        taken += engine.sendText(chunk);
     EXPECT_LT(taken, 80000u);
     EXPECT_EQ(engine.txSpaceAvailable(), 0u);
     EXPECT_EQ(engine.sendCharacter('y'), 0u);

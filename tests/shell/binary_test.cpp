@@ -1,16 +1,16 @@
 // The real program binary, started the way the run command starts it on a
 // machine with no display and no sound card.
+#include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <functional>
 #include <csignal>
-#include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -106,7 +106,8 @@ TEST(ProgramBinary, RefusedSecondStartLeavesTheRunningInstancesFilesAlone)
     second.start(program, {QStringLiteral("--tx-file"), txFile});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("already running")));
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("already running")));
     EXPECT_GE(QFileInfo(txFile).size(), before);
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);

@@ -1,5 +1,6 @@
 // Help document location, the help window's life, the topics F1 opens and
 // the document itself.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -8,10 +9,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "shell/ContextIDs.h"
 #include "support/ProgramFixture.h"
@@ -37,7 +37,10 @@ QString ReadDocument()
 
 TEST(Help, DocumentSitsBesideTheProgramWithOneSeparator)
 {
-    struct Case { const char* folder; const char* path; } cases[] = {
+    struct Case {
+        const char* folder;
+        const char* path;
+    } cases[] = {
         {"/opt/radio", "/opt/radio/sonvale.HLP"},
         {"/", "/sonvale.HLP"},
     };
@@ -122,7 +125,8 @@ class HelpWindowTest : public ProgramFixture {};
 
 TEST_F(HelpWindowTest, F1InTheMainWindowOpensTheMainWindowsTopic)
 {
-    ASSERT_TRUE(QFile::copy(kDocFolder + QStringLiteral("/sonvale.HLP"), dir.filePath(QStringLiteral("sonvale.HLP"))));
+    ASSERT_TRUE(QFile::copy(kDocFolder + QStringLiteral("/sonvale.HLP"),
+                            dir.filePath(QStringLiteral("sonvale.HLP"))));
     frmPSK& w = MakeWindow();
     w.show();
     w.activateWindow();

@@ -1,9 +1,9 @@
 // The profile reader and writer and the INI module's conventions.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "shell/INI.h"
 
@@ -80,10 +80,10 @@ TEST_F(IniTest, ReadStringWritesMissingKeysWithTheirDefault)
 {
     struct Case {
         const char* name;
-        QByteArray stored;    // the SETUP line of the file before, empty for none
+        QByteArray stored;  // the SETUP line of the file before, empty for none
         QString defaultValue;
         QString returned;
-        QByteArray written;   // the SETUP line afterwards
+        QByteArray written;  // the SETUP line afterwards
     };
     const Case cases[] = {
         {"plain default", "", "APRS TEST", "APRS TEST", "K=APRS TEST"},
@@ -118,37 +118,41 @@ TEST_F(IniTest, FlagsReadTrueOnlyForTheFourWords)
 
 TEST_F(IniTest, WriterEditsInPlaceAndKeepsForeignLines)
 {
-    Write("; a comment\r\n"
-          "[Setup]\r\n"
-          "a=1\r\n"
-          "a note without equals\r\n"
-          "b=2\r\n"
-          "\r\n"
-          "[SERVER]\r\n"
-          "PORT=3131\n");  // a last line with a bare LF, as an editor may leave it
+    Write(
+        "; a comment\r\n"
+        "[Setup]\r\n"
+        "a=1\r\n"
+        "a note without equals\r\n"
+        "b=2\r\n"
+        "\r\n"
+        "[SERVER]\r\n"
+        "PORT=3131\n");  // a last line with a bare LF, as an editor may leave it
     EXPECT_EQ(IniWriteString(Path(), kSetup, QStringLiteral("B"), QStringLiteral("20")), 1);
     EXPECT_EQ(IniWriteString(Path(), kSetup, QStringLiteral("C"), 3.5), 1);
     EXPECT_TRUE(IniDeleteKey(Path(), kSetup, QStringLiteral("A")));
     EXPECT_TRUE(IniDeleteKey(Path(), kSetup, QStringLiteral("NEVER_THERE")));
     EXPECT_EQ(IniWriteString(Path(), QStringLiteral("NEW"), QStringLiteral("X"), QString()), 1);
-    EXPECT_EQ(Bytes(), "; a comment\r\n"
-                       "[Setup]\r\n"
-                       "a note without equals\r\n"
-                       "b=20\r\n"
-                       "C=3.5\r\n"
-                       "\r\n"
-                       "[SERVER]\r\n"
-                       "PORT=3131\r\n"
-                       "\r\n"
-                       "[NEW]\r\n"
-                       "X=\"\"\r\n");
+    EXPECT_EQ(Bytes(),
+              "; a comment\r\n"
+              "[Setup]\r\n"
+              "a note without equals\r\n"
+              "b=20\r\n"
+              "C=3.5\r\n"
+              "\r\n"
+              "[SERVER]\r\n"
+              "PORT=3131\r\n"
+              "\r\n"
+              "[NEW]\r\n"
+              "X=\"\"\r\n");
 }
 
 TEST_F(IniTest, TextIsLatin1)
 {
     const QString text = QStringLiteral("Gr\u00fc\u00dfe");
     IniWriteString(Path(), kSetup, QStringLiteral("K"), text);
-    EXPECT_EQ(Bytes(), "[SETUP]\r\nK=Gr\xfc\xdf" "e\r\n");
+    EXPECT_EQ(Bytes(),
+              "[SETUP]\r\nK=Gr\xfc\xdf"
+              "e\r\n");
     EXPECT_EQ(IniReadRaw(Path(), kSetup, QStringLiteral("K"), QString()), text);
 }
 
@@ -159,8 +163,8 @@ public:
     UnprivilegedScope() : m_wasRoot(::geteuid() == 0) { m_ok = !m_wasRoot || ::seteuid(65534) == 0; }
     ~UnprivilegedScope()
     {
-        if (m_wasRoot && m_ok)
-            [[maybe_unused]] int rc = ::seteuid(0);
+        if (m_wasRoot && m_ok) [[maybe_unused]]
+            int rc = ::seteuid(0);
     }
     bool ok() const { return m_ok; }
 
@@ -173,14 +177,15 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFileIntact)
 {
     const QByteArray before = "[SETUP]\r\nK=old\r\n";
     Write(before);
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readable
+        = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
     // A read-only profile.
     QFile::setPermissions(Path(), readable);
     EXPECT_EQ(IniWriteString(Path(), kSetup, QStringLiteral("K"), QStringLiteral("new")), 0);
-    EXPECT_EQ(IniReadString(Path(), kSetup, QStringLiteral("OTHER"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(IniReadString(Path(), kSetup, QStringLiteral("OTHER"), QStringLiteral("d")),
+              QStringLiteral("d"));
     EXPECT_EQ(Bytes(), before);
-
 }
 
 // The folder refuses the temporary file the atomic replace needs; the
@@ -188,9 +193,10 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFileIntact)
 TEST_F(IniTest, WritableProfileInReadOnlyFolderIsWrittenInPlace)
 {
     Write("[SETUP]\r\nK=old\r\nGONE=1\r\n");
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const QFileDevice::Permissions readOnlyFolder =
-        readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions readable
+        = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readOnlyFolder
+        = readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QFile::setPermissions(Path(), readable | QFileDevice::WriteOwner);
     // The profile belongs to the user the test writes as; the folder does not.
     if (::geteuid() == 0) {
@@ -202,7 +208,8 @@ TEST_F(IniTest, WritableProfileInReadOnlyFolderIsWrittenInPlace)
         ASSERT_TRUE(unprivileged.ok());
         EXPECT_NE(IniWriteString(Path(), kSetup, QStringLiteral("K"), QStringLiteral("new")), 0);
         EXPECT_TRUE(IniDeleteKey(Path(), kSetup, QStringLiteral("GONE")));
-        EXPECT_EQ(IniReadString(Path(), kSetup, QStringLiteral("ADDED"), QStringLiteral("d")), QStringLiteral("d"));
+        EXPECT_EQ(IniReadString(Path(), kSetup, QStringLiteral("ADDED"), QStringLiteral("d")),
+                  QStringLiteral("d"));
     }
     QFile::setPermissions(dir.path(), readOnlyFolder | QFileDevice::WriteOwner);
     EXPECT_EQ(Bytes(), "[SETUP]\r\nK=new\r\nADDED=d\r\n");

@@ -1,9 +1,9 @@
 // Where the profile lives and where the program's other files are found.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "shell/ProgramFolders.h"
 
@@ -17,7 +17,8 @@ protected:
         for (const char* name : {"program", "installed-bin", "installed-data", "user"})
             ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromLatin1(name)));
         program = root.filePath(QStringLiteral("program"));
-        install = {root.filePath(QStringLiteral("installed-bin")), root.filePath(QStringLiteral("installed-data"))};
+        install = {root.filePath(QStringLiteral("installed-bin")),
+                   root.filePath(QStringLiteral("installed-data"))};
         user = root.filePath(QStringLiteral("user"));
     }
     static void Touch(const QString& path)
@@ -46,7 +47,8 @@ TEST_F(ProgramFoldersTest, AnInstalledProgramKeepsItsProfileInThePerUserFolderEv
     // Also when its folder is writable (as root) or holds a profile: one
     // rule for everyone who runs the installed program.
     Touch(install.programs + QStringLiteral("/sonvale.INI"));
-    const ProgramFolders folders = ChooseProgramFolders(install.programs, QStringLiteral("sonvale"), install, user);
+    const ProgramFolders folders
+        = ChooseProgramFolders(install.programs, QStringLiteral("sonvale"), install, user);
     EXPECT_EQ(folders.profile, user);
     EXPECT_EQ(folders.files, (QStringList{user, install.programs, install.data}));
 
@@ -79,8 +81,10 @@ TEST_F(ProgramFoldersTest, AFileIsTakenFromTheFirstFolderThatHasIt)
     Touch(install.data + QStringLiteral("/MACRO1.TXT"));
     Touch(user + QStringLiteral("/quennel.fon"));
     Touch(program + QStringLiteral("/quennel.fon"));
-    EXPECT_EQ(FindProgramFile(folders, QStringLiteral("sonvale.HLP")), install.data + QStringLiteral("/sonvale.HLP"));
-    EXPECT_EQ(FindProgramFile(folders, QStringLiteral("MACRO1.TXT")), program + QStringLiteral("/MACRO1.TXT"));
+    EXPECT_EQ(FindProgramFile(folders, QStringLiteral("sonvale.HLP")),
+              install.data + QStringLiteral("/sonvale.HLP"));
+    EXPECT_EQ(FindProgramFile(folders, QStringLiteral("MACRO1.TXT")),
+              program + QStringLiteral("/MACRO1.TXT"));
     EXPECT_EQ(FindProgramFile(folders, QStringLiteral("quennel.fon")), user + QStringLiteral("/quennel.fon"));
     EXPECT_EQ(FindProgramFile(folders, QStringLiteral("MACRO2.TXT")), QString());
 }

@@ -79,13 +79,34 @@ TEST_F(SettingsTest, FirstRunWritesEveryKeyInLoadOrder)
 
     const auto twips = [](float value) { return GeneralNumberSingle(value); };
     const QStringList expected = {
-        "SOUND_CARD=-1", "PSK_MODE=0", "RX_FREQUENCY=1200", "TX_FREQUENCY=1200", "SQUELCH_LEVEL=25",
-        "SCAN=TRUE", "PREAMBLE=APRS TEST", "CWID_TEXT=\"\"", "CWID_INTERVAL=29", "ADD_CRC=FALSE",
-        "CHECK_CRC=FALSE", "PTT_COM=1", "PTT_MODE=0", "SCAN_STEP_SIZE=50", "SCAN_RANGE=100",
-        "SCAN_DELAY1=3", "SCAN_DELAY2=2", "SQUELCH_SPEED=0", "AUTO_CAPTURE=FALSE", "USE_DCD=TRUE",
-        "ONLY_MY_MESSAGES=FALSE", "WINDOW_LEFT=" + twips(w.twipsLeft()), "WINDOW_TOP=" + twips(w.twipsTop()),
-        "WINDOW_WIDTH=" + twips(w.twipsWidth()), "WINDOW_HEIGHT=" + twips(w.twipsHeight()),
-        "WINDOW_MAXIMIZED=FALSE", "USE_ASCII_FONT=FALSE", "CALLSIGN=NOCALL",
+        "SOUND_CARD=-1",
+        "PSK_MODE=0",
+        "RX_FREQUENCY=1200",
+        "TX_FREQUENCY=1200",
+        "SQUELCH_LEVEL=25",
+        "SCAN=TRUE",
+        "PREAMBLE=APRS TEST",
+        "CWID_TEXT=\"\"",
+        "CWID_INTERVAL=29",
+        "ADD_CRC=FALSE",
+        "CHECK_CRC=FALSE",
+        "PTT_COM=1",
+        "PTT_MODE=0",
+        "SCAN_STEP_SIZE=50",
+        "SCAN_RANGE=100",
+        "SCAN_DELAY1=3",
+        "SCAN_DELAY2=2",
+        "SQUELCH_SPEED=0",
+        "AUTO_CAPTURE=FALSE",
+        "USE_DCD=TRUE",
+        "ONLY_MY_MESSAGES=FALSE",
+        "WINDOW_LEFT=" + twips(w.twipsLeft()),
+        "WINDOW_TOP=" + twips(w.twipsTop()),
+        "WINDOW_WIDTH=" + twips(w.twipsWidth()),
+        "WINDOW_HEIGHT=" + twips(w.twipsHeight()),
+        "WINDOW_MAXIMIZED=FALSE",
+        "USE_ASCII_FONT=FALSE",
+        "CALLSIGN=NOCALL",
     };
     EXPECT_EQ(SetupLines(), expected);
     // The window opens centred (to the nearest pixel of 15 twips).
@@ -123,7 +144,8 @@ TEST_F(SettingsTest, TheSoundCardNameIsWrittenEmptyAndReachesTheModemBeforeEvery
     SetModemBackend(std::move(probe));
 
     MakeWindow();
-    EXPECT_TRUE(ReadProfile().contains(QStringLiteral("\r\n[AUDIO]\r\nDEVICE=\"\"\r\n"))) << ReadProfile().toStdString();
+    EXPECT_TRUE(ReadProfile().contains(QStringLiteral("\r\n[AUDIO]\r\nDEVICE=\"\"\r\n")))
+        << ReadProfile().toStdString();
     EXPECT_EQ(namesAtStart, std::vector<std::string>{""});
     CloseWindow();
 
@@ -132,7 +154,8 @@ TEST_F(SettingsTest, TheSoundCardNameIsWrittenEmptyAndReachesTheModemBeforeEvery
     namesAtStart.clear();
     frmPSK& w = MakeWindow();
     w.StartSoundCard(false);  // a watchdog restart asks for the same card
-    EXPECT_EQ(namesAtStart, (std::vector<std::string>{"Caf\xc3\xa9 USB: Audio (hw:2,0)", "Caf\xc3\xa9 USB: Audio (hw:2,0)"}));
+    EXPECT_EQ(namesAtStart, (std::vector<std::string>{"Caf\xc3\xa9 USB: Audio (hw:2,0)",
+                                                      "Caf\xc3\xa9 USB: Audio (hw:2,0)"}));
 }
 
 TEST_F(SettingsTest, FirstRunTakesTheOrvaneCallsignWithoutItsSsid)
@@ -239,12 +262,13 @@ TEST_F(SettingsTest, ChangedAssignmentsWriteAndTellTheModem)
     w.setStrPreamble(QString());
     w.setBlnAddCrc(true);
     w.setBlnCheckCrc(true);
-    EXPECT_EQ(modem->calls, (std::vector<std::string>{"fnSetComPort(3, 0)", "fnSetComPort(3, 2)",
-                                                      "fnSetRXPSKMode(1, 0)", "fnSetSquelchThreshold(25, 1, 0)"}));
+    EXPECT_EQ(modem->calls,
+              (std::vector<std::string>{"fnSetComPort(3, 0)", "fnSetComPort(3, 2)", "fnSetRXPSKMode(1, 0)",
+                                        "fnSetSquelchThreshold(25, 1, 0)"}));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sonvale V1.08   [QPSK USB]"));
-    for (const char* line : {"PTT_COM=3", "PTT_MODE=2", "PSK_MODE=1", "SQUELCH_SPEED=1", "SCAN_RANGE=200",
-                             "SCAN_DELAY1=5", "SCAN_DELAY2=7", "CALLSIGN=G4XYZ", "PREAMBLE=\"\"", "ADD_CRC=TRUE",
-                             "CHECK_CRC=TRUE"})
+    for (const char* line :
+         {"PTT_COM=3", "PTT_MODE=2", "PSK_MODE=1", "SQUELCH_SPEED=1", "SCAN_RANGE=200", "SCAN_DELAY1=5",
+          "SCAN_DELAY2=7", "CALLSIGN=G4XYZ", "PREAMBLE=\"\"", "ADD_CRC=TRUE", "CHECK_CRC=TRUE"})
         EXPECT_TRUE(SetupLines().contains(QString::fromLatin1(line))) << line;
     EXPECT_EQ(w.intPttCom(), 3);
     EXPECT_EQ(w.intPskMode(), 1);
@@ -373,13 +397,15 @@ TEST_F(SettingsTest, UnusableValuesFallBackInMemoryAndStayInTheFile)
     for (const std::vector<Case>& run : runs) {
         QString profile = QStringLiteral("[SETUP]\n");
         for (const Case& c : run)
-            profile += QString::fromLatin1(c.key) + QLatin1Char('=') + QString::fromLatin1(c.stored) + QLatin1Char('\n');
+            profile += QString::fromLatin1(c.key) + QLatin1Char('=') + QString::fromLatin1(c.stored)
+                       + QLatin1Char('\n');
         WriteProfile(profile);
         const frmPSK& w = MakeWindow();
         for (const Case& c : run) {
             SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
             EXPECT_EQ(c.held(w), c.expected);
-            EXPECT_EQ(Line(QString::fromLatin1(c.key)), QString::fromLatin1(c.key) + QLatin1Char('=') + c.stored);
+            EXPECT_EQ(Line(QString::fromLatin1(c.key)),
+                      QString::fromLatin1(c.key) + QLatin1Char('=') + c.stored);
         }
         CloseWindow();
     }
@@ -387,15 +413,16 @@ TEST_F(SettingsTest, UnusableValuesFallBackInMemoryAndStayInTheFile)
 
 TEST_F(SettingsTest, WindowStateIsRememberedAcrossRuns)
 {
-    WriteProfile("[SETUP]\nWINDOW_LEFT=1500\nWINDOW_TOP=1200.5\nWINDOW_WIDTH=9000\nWINDOW_HEIGHT=6000\n"
-                 "WINDOW_MAXIMIZED=TRUE\n");
+    WriteProfile(
+        "[SETUP]\nWINDOW_LEFT=1500\nWINDOW_TOP=1200.5\nWINDOW_WIDTH=9000\nWINDOW_HEIGHT=6000\n"
+        "WINDOW_MAXIMIZED=TRUE\n");
     frmPSK& w = MakeWindow();
     EXPECT_TRUE(w.isMaximized());
     EXPECT_EQ(w.intWindowState, 2);
     EXPECT_EQ(w.sngWindowTop, 1200.5f);
     CloseWindow();  // closed while maximised: the normal geometry is kept
-    for (const char* line : {"WINDOW_LEFT=1500", "WINDOW_TOP=1200.5", "WINDOW_WIDTH=9000", "WINDOW_HEIGHT=6000",
-                             "WINDOW_MAXIMIZED=TRUE"})
+    for (const char* line : {"WINDOW_LEFT=1500", "WINDOW_TOP=1200.5", "WINDOW_WIDTH=9000",
+                             "WINDOW_HEIGHT=6000", "WINDOW_MAXIMIZED=TRUE"})
         EXPECT_TRUE(SetupLines().contains(QString::fromLatin1(line))) << line;
 }
 

@@ -61,7 +61,8 @@ TEST_F(StartupTest, AProfileFolderApartFromTheProgramIsMadeAndTheOtherFilesAreFo
     EXPECT_TRUE(QFile::exists(user + QStringLiteral("/sonvale.INI")));
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_EQ(HelpFilePath(), data + QStringLiteral("/sonvale.HLP"));
-    EXPECT_EQ(window->ProgramFilePath(QStringLiteral("MACRO1.TXT")), env.programFolder + QStringLiteral("/MACRO1.TXT"))
+    EXPECT_EQ(window->ProgramFilePath(QStringLiteral("MACRO1.TXT")),
+              env.programFolder + QStringLiteral("/MACRO1.TXT"))
         << "a file found nowhere is looked for beside the program";
 }
 

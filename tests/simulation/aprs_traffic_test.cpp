@@ -24,7 +24,8 @@ TEST(AprsTraffic, EveryKindIsAMonitorLineOfItsShape)
         std::regex payload;
     } shapes[] = {
         {AprsKind::Position, std::regex(R"(:[!=][0-9]{4}\.[0-9]{2}[NS].[0-9]{5}\.[0-9]{2}[EW].)")},
-        {AprsKind::TimestampedPosition, std::regex(R"(:@[0-9]{6}[z/][0-9]{4}\.[0-9]{2}[NS].[0-9]{5}\.[0-9]{2}[EW].[0-9]{3}/[0-9]{3})")},
+        {AprsKind::TimestampedPosition,
+         std::regex(R"(:@[0-9]{6}[z/][0-9]{4}\.[0-9]{2}[NS].[0-9]{5}\.[0-9]{2}[EW].[0-9]{3}/[0-9]{3})")},
         {AprsKind::CompressedPosition, std::regex(R"(:!.[!-{]{8}.)")},
         {AprsKind::Message, std::regex(R"(::[0-9A-Z -]{9}:.+\{[0-9]+$)")},
         {AprsKind::Ack, std::regex(R"(::[0-9A-Z -]{9}:ack[0-9]+$)")},

@@ -179,8 +179,8 @@ TEST(ChannelFading, CcirPathsHaveTheRequestedPowerDopplerWidthAndRayleighDepth)
             correlation += g[k + lag] * std::conj(g[k]);
         correlation /= double(g.size() - lag) * meanPower;
         const double lagSeconds = lag / 100.0;
-        const double measuredSigma =
-            std::sqrt(-std::log(correlation.real())) / (std::numbers::sqrt2 * kPi * lagSeconds);
+        const double measuredSigma
+            = std::sqrt(-std::log(correlation.real())) / (std::numbers::sqrt2 * kPi * lagSeconds);
         EXPECT_NEAR(measuredSigma / sigma, 1.0, 0.1);
 
         // Rayleigh fading: the power is below a tenth of its mean for

@@ -8,7 +8,8 @@ void ProgramFixture::SetUp()
     ASSERT_TRUE(dir.isValid());
     // The per-user settings the program consults on a first run come from
     // this test's folder, never from the real user's configuration.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + QStringLiteral("/user-config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       dir.path() + QStringLiteral("/user-config"));
     SetModemBackend(std::make_unique<RecordingModem>(modem));
 }
 

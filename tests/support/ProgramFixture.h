@@ -2,9 +2,9 @@
 // fake modem and a clock the test sets.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QString>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "support/RecordingModem.h"

@@ -1,7 +1,7 @@
 // The main() of every Qt test program: a QApplication on the offscreen
 // platform, so widgets, timers and sockets work with no display.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {

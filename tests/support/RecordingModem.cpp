@@ -54,9 +54,18 @@ int32_t RecordingModem::StartSoundCard(Hwnd, int32_t card, int32_t channels)
     return m_log->startResults[i];
 }
 void RecordingModem::StopSoundCard() { m_log->calls.push_back("fnStopSoundCard()"); }
-void RecordingModem::SetRXFrequency(int32_t hz, int32_t afc, int32_t ch) { m_log->calls.push_back(Call("fnSetRXFrequency", {hz, afc, ch})); }
-void RecordingModem::SetRXPSKMode(int32_t mode, int32_t ch) { m_log->calls.push_back(Call("fnSetRXPSKMode", {mode, ch})); }
-void RecordingModem::SetFFTMode(int32_t m, int32_t p, int32_t ch) { m_log->calls.push_back(Call("fnSetFFTMode", {m, p, ch})); }
+void RecordingModem::SetRXFrequency(int32_t hz, int32_t afc, int32_t ch)
+{
+    m_log->calls.push_back(Call("fnSetRXFrequency", {hz, afc, ch}));
+}
+void RecordingModem::SetRXPSKMode(int32_t mode, int32_t ch)
+{
+    m_log->calls.push_back(Call("fnSetRXPSKMode", {mode, ch}));
+}
+void RecordingModem::SetFFTMode(int32_t m, int32_t p, int32_t ch)
+{
+    m_log->calls.push_back(Call("fnSetFFTMode", {m, p, ch}));
+}
 int32_t RecordingModem::GetFFTData(int32_t* data, int32_t first, int32_t last)
 {
     // Not logged: it runs on every data notification and would drown the rest.
@@ -68,15 +77,33 @@ void RecordingModem::GetVectorData(int32_t* data, int32_t)
 {
     std::copy(m_log->vectors.begin(), m_log->vectors.end(), data);
 }
-void RecordingModem::SetAFCLimit(int32_t hz, int32_t ch) { m_log->calls.push_back(Call("fnSetAFCLimit", {hz, ch})); }
-void RecordingModem::SetSquelchThreshold(int32_t l, int32_t s, int32_t ch) { m_log->calls.push_back(Call("fnSetSquelchThreshold", {l, s, ch})); }
+void RecordingModem::SetAFCLimit(int32_t hz, int32_t ch)
+{
+    m_log->calls.push_back(Call("fnSetAFCLimit", {hz, ch}));
+}
+void RecordingModem::SetSquelchThreshold(int32_t l, int32_t s, int32_t ch)
+{
+    m_log->calls.push_back(Call("fnSetSquelchThreshold", {l, s, ch}));
+}
 void RecordingModem::StartTX(int32_t mode) { m_log->calls.push_back(Call("fnStartTX", {mode})); }
 void RecordingModem::StopTX() { m_log->calls.push_back("fnStopTX()"); }
 void RecordingModem::AbortTX() { m_log->calls.push_back("fnAbortTX()"); }
 void RecordingModem::SetTXFrequency(int32_t hz) { m_log->calls.push_back(Call("fnSetTXFrequency", {hz})); }
-void RecordingModem::SetCWIDString(const std::string& s) { m_log->calls.push_back("fnSetCWIDString(\"" + Visible(s) + "\")"); }
-void RecordingModem::SendTXCharacter(int32_t code, int32_t flag) { m_log->calls.push_back(Call("fnSendTXCharacter", {code, flag})); }
-void RecordingModem::SendTXString(const std::string& s) { m_log->calls.push_back("fnSendTXString(\"" + Visible(s) + "\")"); }
+void RecordingModem::SetCWIDString(const std::string& s)
+{
+    m_log->calls.push_back("fnSetCWIDString(\"" + Visible(s) + "\")");
+}
+void RecordingModem::SendTXCharacter(int32_t code, int32_t flag)
+{
+    m_log->calls.push_back(Call("fnSendTXCharacter", {code, flag}));
+}
+void RecordingModem::SendTXString(const std::string& s)
+{
+    m_log->calls.push_back("fnSendTXString(\"" + Visible(s) + "\")");
+}
 void RecordingModem::ClearTXBuffer() { m_log->calls.push_back("fnClearTXBuffer()"); }
 void RecordingModem::SetCWIDSpeed(int32_t speed) { m_log->calls.push_back(Call("fnSetCWIDSpeed", {speed})); }
-void RecordingModem::SetComPort(int32_t port, int32_t mode) { m_log->calls.push_back(Call("fnSetComPort", {port, mode})); }
+void RecordingModem::SetComPort(int32_t port, int32_t mode)
+{
+    m_log->calls.push_back(Call("fnSetComPort", {port, mode}));
+}

@@ -12,13 +12,13 @@
 
 struct ModemLog {
     std::vector<std::string> calls;
-    int32_t startResult = 0;               // fnStartSoundCard's answer
-    std::vector<int32_t> startResults;     // if not empty, answers taken in turn (last repeats)
-    int32_t fftResult = 0;                 // fnGetFFTData's answer (non-zero: too loud)
-    std::array<int32_t, 1024> fft{};       // what fnGetFFTData fills in
-    std::array<int32_t, 16> vectors{};     // what fnGetVectorData fills in
-    int32_t txSpace = 65520;               // fnGetTXBufferSpace's answer
-    int32_t txBitsRemaining = 0;           // fnGetTXBitsRemaining's answer
+    int32_t startResult = 0;            // fnStartSoundCard's answer
+    std::vector<int32_t> startResults;  // if not empty, answers taken in turn (last repeats)
+    int32_t fftResult = 0;              // fnGetFFTData's answer (non-zero: too loud)
+    std::array<int32_t, 1024> fft{};    // what fnGetFFTData fills in
+    std::array<int32_t, 16> vectors{};  // what fnGetVectorData fills in
+    int32_t txSpace = 65520;            // fnGetTXBufferSpace's answer
+    int32_t txBitsRemaining = 0;        // fnGetTXBitsRemaining's answer
 
     void clear() { calls.clear(); }
     // Calls whose text starts with prefix, e.g. "fnSendTX".

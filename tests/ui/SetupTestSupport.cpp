@@ -1,7 +1,7 @@
 #include "SetupTestSupport.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QStyle>
@@ -23,7 +23,8 @@ bool CaptionShownWhole(const QAbstractButton* button)
     const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
     const QRect room = button->style()->subElementRect(
         radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
-    return button->fontMetrics().horizontalAdvance(button->text()) <= room.width() && button->rect().contains(room);
+    return button->fontMetrics().horizontalAdvance(button->text()) <= room.width()
+           && button->rect().contains(room);
 }
 
 void TypeText(QWidget* widget, const QString& text)

@@ -60,8 +60,8 @@ TEST_F(DisplaysTest, EachColumnShowsTheSpectrumValueAtOneAndAHalfTimesItsIndex)
     for (std::size_t i = 0; i < modem->fft.size(); ++i)
         modem->fft[i] = static_cast<int32_t>(i % 256);  // red channel = index mod 256
     w.PskDataReady(0, 1000);
-    const std::pair<int, int> columns[] = {{0, 0}, {1, 2}, {2, 3}, {3, 4},   {4, 6},
-                                           {5, 8}, {6, 9}, {7, 10}, {511, 766}};
+    const std::pair<int, int> columns[]
+        = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {5, 8}, {6, 9}, {7, 10}, {511, 766}};
     for (const auto& [x, i] : columns)
         EXPECT_EQ(qRed(Pixel(w.picWFall, x, 0)), i % 256) << "x = " << x;
 }

@@ -2,8 +2,8 @@
 // right-anchored controls and stretching boxes when the window grows, the
 // minimum size, and minimise/restore.
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -50,16 +50,13 @@ TEST_F(LayoutTest, DesignSizeKeepsEveryDesignPlace)
         QWidget* control;
         QRect place;
     } places[] = {
-        {w.txtCapture, {4, 4, 189, 22}},    {w.cmdToAPRS, {200, 4, 89, 22}},
-        {w.txtRx, {4, 30, 563, 207}},       {w.picMacro, {536, 0, 37, 241}},
-        {w.picFrame, {0, 237, 573, 117}},   {w.picWFall, {4, 10, 516, 33}},
-        {w.labImd, {528, 22, 41, 19}},      {w.cmdTx, {28, 50, 41, 25}},
-        {w.cmdRx, {28, 84, 41, 25}},        {w.txtTx, {72, 50, 313, 61}},
-        {w.picQuality, {392, 50, 17, 61}},  {w.picPhase, {412, 54, 40, 40}},
-        {w.labTxCapn, {456, 52, 37, 13}},   {w.labTx, {456, 68, 37, 19}},
-        {w.vscrTx, {496, 67, 13, 21}},      {w.labRxCapn, {516, 52, 37, 13}},
-        {w.labRx, {516, 68, 37, 19}},       {w.vscrRx, {556, 67, 13, 21}},
-        {w.chkLockTx, {452, 94, 61, 17}},   {w.chkScan, {524, 94, 45, 17}},
+        {w.txtCapture, {4, 4, 189, 22}},  {w.cmdToAPRS, {200, 4, 89, 22}},   {w.txtRx, {4, 30, 563, 207}},
+        {w.picMacro, {536, 0, 37, 241}},  {w.picFrame, {0, 237, 573, 117}},  {w.picWFall, {4, 10, 516, 33}},
+        {w.labImd, {528, 22, 41, 19}},    {w.cmdTx, {28, 50, 41, 25}},       {w.cmdRx, {28, 84, 41, 25}},
+        {w.txtTx, {72, 50, 313, 61}},     {w.picQuality, {392, 50, 17, 61}}, {w.picPhase, {412, 54, 40, 40}},
+        {w.labTxCapn, {456, 52, 37, 13}}, {w.labTx, {456, 68, 37, 19}},      {w.vscrTx, {496, 67, 13, 21}},
+        {w.labRxCapn, {516, 52, 37, 13}}, {w.labRx, {516, 68, 37, 19}},      {w.vscrRx, {556, 67, 13, 21}},
+        {w.chkLockTx, {452, 94, 61, 17}}, {w.chkScan, {524, 94, 45, 17}},
     };
     for (const auto& [control, place] : places)
         EXPECT_EQ(control->geometry(), place) << control->metaObject()->className() << " at " << place.x();
@@ -75,14 +72,14 @@ TEST_F(LayoutTest, WideningMovesAnchoredControlsAndStretchesTheBoxes)
     frmPSK& w = Shown();
     const auto before = Places(w);
     ResizeClient(w, 673, 354);
-    for (QWidget* anchored : std::initializer_list<QWidget*>{w.chkScan, w.chkLockTx, w.labRx, w.labTx, w.labRxCapn,
-                                                              w.labTxCapn, w.vscrRx, w.vscrTx, w.picPhase,
-                                                              w.picQuality})
+    for (QWidget* anchored :
+         std::initializer_list<QWidget*>{w.chkScan, w.chkLockTx, w.labRx, w.labTx, w.labRxCapn, w.labTxCapn,
+                                         w.vscrRx, w.vscrTx, w.picPhase, w.picQuality})
         EXPECT_EQ(anchored->geometry(), before.at(anchored).translated(100, 0))
             << anchored->metaObject()->className();
-    for (QWidget* centred :
-         std::initializer_list<QWidget*>{w.picWFall, w.labImd, w.labImdCapn, w.labFreq})
-        EXPECT_EQ(centred->geometry(), before.at(centred).translated(50, 0)) << centred->metaObject()->className();
+    for (QWidget* centred : std::initializer_list<QWidget*>{w.picWFall, w.labImd, w.labImdCapn, w.labFreq})
+        EXPECT_EQ(centred->geometry(), before.at(centred).translated(50, 0))
+            << centred->metaObject()->className();
     EXPECT_EQ(w.txtTx->geometry(), before.at(w.txtTx).adjusted(0, 0, 100, 0));
     EXPECT_EQ(w.txtRx->geometry(), before.at(w.txtRx).adjusted(0, 0, 100, 0));
     EXPECT_EQ(w.cmdTx->geometry(), before.at(w.cmdTx));
@@ -107,7 +104,7 @@ TEST_F(LayoutTest, WindowNeverGetsSmallerThanItsMinimum)
     w.resize(300, 100);
     QTest::qWait(10);
 
-    EXPECT_EQ(w.width(), 573);              // the start-up width
+    EXPECT_EQ(w.width(), 573);                   // the start-up width
     EXPECT_EQ(w.frameGeometry().height(), 220);  // 3300 twips at 15 twips a pixel
 }
 

@@ -45,7 +45,8 @@ TEST_F(MacrosTest, FilesOfOneMacroReachOnlyThatMacro)
         const QString tip = w.cmdMacro[static_cast<std::size_t>(n)]->toolTip();
         if (n == 7) {
             EXPECT_EQ(tip, QStringLiteral("Hello"));
-            EXPECT_EQ(w.macro(n)->text(), QStringLiteral("CQ CQ de G4ABC\r\npse k\u00e9\r\n"));  // whole, 8-bit
+            EXPECT_EQ(w.macro(n)->text(),
+                      QStringLiteral("CQ CQ de G4ABC\r\npse k\u00e9\r\n"));  // whole, 8-bit
         } else {
             EXPECT_TRUE(tip.isEmpty()) << n;
             EXPECT_TRUE(w.macro(n)->text().isEmpty()) << n;
@@ -66,7 +67,8 @@ TEST_F(MacrosTest, FileEdgeCases)
          QStringLiteral("73"), std::nullopt},
         {"0-byte macro", QByteArray(""), QByteArray("Tip"), QString(), QStringLiteral("Tip")},
         {"tooltip alone", std::nullopt, QByteArray("\tTab kept \n"), QString(), QStringLiteral("\tTab kept")},
-        {"line feed ends the first line", std::nullopt, QByteArray("One\nTwo"), QString(), QStringLiteral("One")},
+        {"line feed ends the first line", std::nullopt, QByteArray("One\nTwo"), QString(),
+         QStringLiteral("One")},
         {"first line empty", std::nullopt, QByteArray("\r\nSecond"), QString(), QString()},
         {"no files", std::nullopt, std::nullopt, QString(), std::nullopt},
     };

@@ -1,17 +1,17 @@
 // The setup dialog on its own: keystroke filters, length limits, the scan
 // range scroll bar, what OK assigns and in which order, and that every other
 // way out assigns nothing.
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QClipboard>
+#include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
 #include "ui/FilteredTextBox.h"
@@ -26,10 +26,9 @@ const QSize kScreen(1024, 768);
 
 // The opening values of RecordingProperties, assigned back unchanged.
 const QStringList kUnchangedOk = {
-    "strCallsign=G4ABC", "strPreamble=APRS TEST", "strCwidText=G4ABC", "lngCwIdMins=29",
-    "blnAddCrc=false",   "blnCheckCrc=true",      "intScanRange=100",  "intScanDelay1=3",
-    "intScanDelay2=2",   "intPttCom=1",           "intPttMode=0",      "intPskMode=0",
-    "lngSquelchSpeed=0",
+    "strCallsign=G4ABC", "strPreamble=APRS TEST", "strCwidText=G4ABC", "lngCwIdMins=29",  "blnAddCrc=false",
+    "blnCheckCrc=true",  "intScanRange=100",      "intScanDelay1=3",   "intScanDelay2=2", "intPttCom=1",
+    "intPttMode=0",      "intPskMode=0",          "lngSquelchSpeed=0",
 };
 
 TEST(SetupKeys, EachBoxFiltersTypedCharacters)
@@ -40,15 +39,16 @@ TEST(SetupKeys, EachBoxFiltersTypedCharacters)
         QString shown;
     } cases[] = {
         {"callsign", QStringLiteral("g4-x/1"), QStringLiteral("G4-X1")},
-        {"callsign", QStringLiteral(" m0 abc"), QStringLiteral("M0ABC")},          // spaces discarded
-        {"callsign", QStringLiteral("\u00e9a\u00ff"), QStringLiteral("A")},        // accented capitals too
+        {"callsign", QStringLiteral(" m0 abc"), QStringLiteral("M0ABC")},    // spaces discarded
+        {"callsign", QStringLiteral("\u00e9a\u00ff"), QStringLiteral("A")},  // accented capitals too
         {"preamble", QStringLiteral("aprs test/1"), QStringLiteral("APRS TEST/1")},
-        {"preamble", QStringLiteral("\u00e9\u00ff\u00df"), QStringLiteral("\u00c9\u00ff\u00df")},  // no 8-bit capital: as typed
+        {"preamble", QStringLiteral("\u00e9\u00ff\u00df"),
+         QStringLiteral("\u00c9\u00ff\u00df")},  // no 8-bit capital: as typed
         {"cwid", QStringLiteral("de g4abc"), QStringLiteral("DE G4ABC")},
         {"interval", QStringLiteral("12a"), QStringLiteral("12")},
         {"interval", QStringLiteral("-1 5."), QStringLiteral("15")},
-        {"interval", QStringLiteral("\u00e97"), QStringLiteral("\u00e97")},       // above 126 passes
-        {"callsign", QStringLiteral("\u20ac1"), QStringLiteral("1")},             // not 8-bit: never stored
+        {"interval", QStringLiteral("\u00e97"), QStringLiteral("\u00e97")},  // above 126 passes
+        {"callsign", QStringLiteral("\u20ac1"), QStringLiteral("1")},        // not 8-bit: never stored
     };
     for (const Case& c : cases) {
         RecordingProperties props;
@@ -58,7 +58,7 @@ TEST(SetupKeys, EachBoxFiltersTypedCharacters)
         FilteredTextBox* box = QString::fromLatin1(c.box) == QLatin1String("callsign")   ? dialog.txtCallsign
                                : QString::fromLatin1(c.box) == QLatin1String("preamble") ? dialog.txtPreamble
                                : QString::fromLatin1(c.box) == QLatin1String("cwid")     ? dialog.txtCwId
-                                                                                          : dialog.txtCwidInterval;
+                                                                                     : dialog.txtCwidInterval;
         box->clear();
         TypeText(box, c.typed);
         EXPECT_EQ(box->text(), c.shown) << c.box << " typed " << c.typed.toStdString();
@@ -70,9 +70,9 @@ TEST(SetupKeys, FilterRulesByCode)
     struct Case {
         int key, upper, callsign, interval;
     } cases[] = {
-        {'g', 'G', 'G', 0},        {'4', '4', '4', '4'},   {'-', '-', '-', 0},  {'/', '/', 0, 0},
-        {' ', ' ', 0, 0},          {8, 8, 8, 8},           {13, 13, 13, 13},    {27, 27, 27, 27},
-        {0xe9, 0xc9, 0, 0xe9},     {0xff, 0xff, 0, 0xff},  {0xb5, 0xb5, 0, 0xb5}, {127, 127, 0, 127},
+        {'g', 'G', 'G', 0},    {'4', '4', '4', '4'},  {'-', '-', '-', 0},    {'/', '/', 0, 0},
+        {' ', ' ', 0, 0},      {8, 8, 8, 8},          {13, 13, 13, 13},      {27, 27, 27, 27},
+        {0xe9, 0xc9, 0, 0xe9}, {0xff, 0xff, 0, 0xff}, {0xb5, 0xb5, 0, 0xb5}, {127, 127, 0, 127},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UpperKey(c.key), c.upper) << c.key;
@@ -148,7 +148,8 @@ TEST(SetupKeys, EveryTextBoxSelectsItsWholeTextOnFocus)
     frmSetup dialog(props, kScreen);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    for (FilteredTextBox* box : {dialog.txtCallsign, dialog.txtPreamble, dialog.txtCwId, dialog.txtCwidInterval}) {
+    for (FilteredTextBox* box :
+         {dialog.txtCallsign, dialog.txtPreamble, dialog.txtCwId, dialog.txtCwidInterval}) {
         box->setCursorPosition(1);
         dialog.cmdCancel->setFocus();
         box->setFocus(Qt::MouseFocusReason);
@@ -162,10 +163,10 @@ TEST(SetupRange, ScrollBarLimitsAndOpeningValue)
         int16_t step, range;
         int top, value;
     } cases[] = {
-        {50, 130, 500, 100},  // rounded down to a whole step
-        {30, 0, 480, 0},      {30, 479, 480, 450}, {30, 500, 480, 480},  // 480 is the top with step 30
-        {50, 500, 500, 500},  {10, 32767, 500, 500},                     // beyond the top: the top
-        {50, -130, 500, 0},                                              // below 0: 0
+        {50, 130, 500, 100},                                              // rounded down to a whole step
+        {30, 0, 480, 0},     {30, 479, 480, 450},   {30, 500, 480, 480},  // 480 is the top with step 30
+        {50, 500, 500, 500}, {10, 32767, 500, 500},                       // beyond the top: the top
+        {50, -130, 500, 0},                                               // below 0: 0
     };
     for (const Case& c : cases) {
         RecordingProperties props;
@@ -264,8 +265,13 @@ TEST(SetupOk, IntervalTextReadsItsLeadingNumber)
         QString text;
         int32_t minutes;
     } cases[] = {
-        {QString(), 0}, {QStringLiteral("abc"), 0}, {QStringLiteral("2.5"), 2}, {QStringLiteral("3.5"), 4},
-        {QStringLiteral("1 5"), 15}, {QStringLiteral("-7"), -7}, {QStringLiteral("9e99"), INT32_MAX},
+        {QString(), 0},
+        {QStringLiteral("abc"), 0},
+        {QStringLiteral("2.5"), 2},
+        {QStringLiteral("3.5"), 4},
+        {QStringLiteral("1 5"), 15},
+        {QStringLiteral("-7"), -7},
+        {QStringLiteral("9e99"), INT32_MAX},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IntervalMinutes(c.text), c.minutes) << c.text.toStdString();

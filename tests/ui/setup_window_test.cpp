@@ -44,7 +44,8 @@ protected:
     }
     QString Key(const char* key) const
     {
-        return IniReadRaw(IniPath(), QStringLiteral("SETUP"), QString::fromLatin1(key), QStringLiteral("<none>"));
+        return IniReadRaw(IniPath(), QStringLiteral("SETUP"), QString::fromLatin1(key),
+                          QStringLiteral("<none>"));
     }
 };
 
@@ -94,8 +95,8 @@ TEST_F(SetupWindowTest, OkStoresTheSettingsThroughTheProperties)
     EXPECT_EQ(Key("SQUELCH_SPEED"), QStringLiteral("1"));
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("[QPSK USB]")));
     // Port first with the old mode, then the new mode; then PSK mode and squelch.
-    const std::vector<std::string> expected = {"fnSetComPort(3, 0)", "fnSetComPort(3, 2)", "fnSetRXPSKMode(1, 0)",
-                                               "fnSetSquelchThreshold(25, 1, 0)"};
+    const std::vector<std::string> expected = {"fnSetComPort(3, 0)", "fnSetComPort(3, 2)",
+                                               "fnSetRXPSKMode(1, 0)", "fnSetSquelchThreshold(25, 1, 0)"};
     EXPECT_EQ(modem->calls, expected);
 }
 
@@ -109,7 +110,7 @@ TEST_F(SetupWindowTest, LongStoredPreambleSurvivesAnUnchangedOk)
     EXPECT_EQ(window->strPreamble(), longPreamble);
     EXPECT_EQ(Key("PREAMBLE"), longPreamble);
     EXPECT_EQ(Key("SCAN_RANGE"), QStringLiteral("100"));  // rounded down to the step of 50
-    EXPECT_TRUE(modem->calls.empty());  // nothing that acts on the modem changed
+    EXPECT_TRUE(modem->calls.empty());                    // nothing that acts on the modem changed
 }
 
 TEST_F(SetupWindowTest, EscapeAfterEditsLeavesProfileAndModemAlone)
@@ -143,7 +144,8 @@ TEST_F(SetupWindowTest, ClosingTheMainWindowEndsTheDialogUnapplied)
 TEST_F(SetupWindowTest, F1OpensTheDialogsHelpTopicWhichStaysUsable)
 {
     // The help document beside the program, long enough to scroll.
-    QFile::copy(QStringLiteral(SONVALE_SOURCE_DIR "/doc/sonvale.HLP"), dir.filePath(QStringLiteral("sonvale.HLP")));
+    QFile::copy(QStringLiteral(SONVALE_SOURCE_DIR "/doc/sonvale.HLP"),
+                dir.filePath(QStringLiteral("sonvale.HLP")));
     MakeWindow();
     window->show();
     QTextBrowser* viewer = nullptr;

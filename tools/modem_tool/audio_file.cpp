@@ -64,8 +64,8 @@ std::vector<int16_t> readAudioAs8kMono(const std::string& path)
         throw AudioFileError(path + ": cannot read samples: " + error);
     interleaved.resize(std::size_t(read) * std::size_t(info.channels));
 
-    const std::vector<float> mono =
-        resample(mixToMono(interleaved, info.channels), double(info.samplerate), psk31::kSampleRate);
+    const std::vector<float> mono
+        = resample(mixToMono(interleaved, info.channels), double(info.samplerate), psk31::kSampleRate);
     std::vector<int16_t> out(mono.size());
     std::transform(mono.begin(), mono.end(), out.begin(), [](float s) {
         return int16_t(std::lround(std::clamp(s * 32767.0f, -32768.0f, 32767.0f)));

@@ -15,29 +15,29 @@
 #include "modem_tool/bench_text.h"
 #include "modem_tool/cer_crossing.h"
 #include "modem_tool/commands.h"
-#include "simulation/modem_run.h"
 #include "modem_tool/options.h"
+#include "simulation/modem_run.h"
 
 namespace modemtool {
 
-const char* const kBenchHelp =
-    "Usage: sonvale-modem bench [--quick] [--aprs]\n"
-    "\n"
-    "Measure the modem's receiver on a fixed English text sent through the\n"
-    "simulated channel with fixed seeds, and print tables: character error\n"
-    "rate (edit distance over text length) against SNR for BPSK31 and QPSK31\n"
-    "next to an ideal coherent receiver, with the carrier 40 Hz off and with\n"
-    "drift, through CCIR fading, beside stronger PSK31 stations and at the\n"
-    "published drift tolerances; then the receive chain's speed on one core\n"
-    "and the peak memory; then APRS traffic: the share of packets received\n"
-    "letter for letter, many to a transmission and one per transmission, in\n"
-    "noise, offset, drift and fading; and how all that compares with\n"
-    "targets.md. Runs on two threads, about two minutes in full.\n"
-    "\n"
-    "Options:\n"
-    "  --quick      a subset, about ten seconds\n"
-    "  --aprs       only the APRS traffic tables\n"
-    "  -h, --help   this text\n";
+const char* const kBenchHelp
+    = "Usage: sonvale-modem bench [--quick] [--aprs]\n"
+      "\n"
+      "Measure the modem's receiver on a fixed English text sent through the\n"
+      "simulated channel with fixed seeds, and print tables: character error\n"
+      "rate (edit distance over text length) against SNR for BPSK31 and QPSK31\n"
+      "next to an ideal coherent receiver, with the carrier 40 Hz off and with\n"
+      "drift, through CCIR fading, beside stronger PSK31 stations and at the\n"
+      "published drift tolerances; then the receive chain's speed on one core\n"
+      "and the peak memory; then APRS traffic: the share of packets received\n"
+      "letter for letter, many to a transmission and one per transmission, in\n"
+      "noise, offset, drift and fading; and how all that compares with\n"
+      "targets.md. Runs on two threads, about two minutes in full.\n"
+      "\n"
+      "Options:\n"
+      "  --quick      a subset, about ten seconds\n"
+      "  --aprs       only the APRS traffic tables\n"
+      "  -h, --help   this text\n";
 
 namespace {
 
@@ -104,7 +104,9 @@ void findCrossings(Sweeps& sweeps, const std::vector<Run>& runs, std::size_t tex
 {
     for (int m = 0; m < kBenchModeCount; ++m) {
         for (int column = 0; column < kColumnCount; ++column) {
-            const int sweep = column == kOffsetColumn ? kOffset40 : column == kDriftColumn ? kDrift : kOnFrequency;
+            const int sweep = column == kOffsetColumn  ? kOffset40
+                              : column == kDriftColumn ? kDrift
+                                                       : kOnFrequency;
             std::vector<double> snrs, cers;
             for (std::size_t s = 0; s < sweeps.snrs.size(); ++s) {
                 const std::size_t i = sweeps.index[m][sweep][s];
@@ -120,11 +122,14 @@ void findCrossings(Sweeps& sweeps, const std::vector<Run>& runs, std::size_t tex
 
 void printSweeps(const Sweeps& sweeps, const std::vector<Run>& runs)
 {
-    std::printf("White noise: CER %% against SNR (ideal = coherent matched filter, known carrier and timing,\n"
-                "same back end; +40 Hz = carrier 40 Hz off, AFC limit 50 Hz; drift = 1 Hz/min from on frequency)\n\n");
+    std::printf(
+        "White noise: CER %% against SNR (ideal = coherent matched filter, known carrier and timing,\n"
+        "same back end; +40 Hz = carrier 40 Hz off, AFC limit 50 Hz; drift = 1 Hz/min from on "
+        "frequency)\n\n");
     std::printf("SNR dB |");
     for (int m = 0; m < kBenchModeCount; ++m)
-        std::printf(" %8s %8s %8s %8s |", kModeNames[m], "ideal", kSweepNames[kOffset40], kSweepNames[kDrift]);
+        std::printf(" %8s %8s %8s %8s |", kModeNames[m], "ideal", kSweepNames[kOffset40],
+                    kSweepNames[kDrift]);
     std::printf("\n");
     for (std::size_t s = 0; s < sweeps.snrs.size(); ++s) {
         std::printf("%6.0f |", sweeps.snrs[s]);
@@ -135,8 +140,9 @@ void printSweeps(const Sweeps& sweeps, const std::vector<Run>& runs)
                     return std::string("-");
                 return formatCer(ideal ? runs[i].yardstickCer : runs[i].cer);
             };
-            std::printf(" %8s %8s %8s %8s |", cell(kOnFrequency, false).c_str(), cell(kOnFrequency, true).c_str(),
-                        cell(kOffset40, false).c_str(), cell(kDrift, false).c_str());
+            std::printf(" %8s %8s %8s %8s |", cell(kOnFrequency, false).c_str(),
+                        cell(kOnFrequency, true).c_str(), cell(kOffset40, false).c_str(),
+                        cell(kDrift, false).c_str());
         }
         std::printf("\n");
     }
@@ -151,7 +157,8 @@ void printSweeps(const Sweeps& sweeps, const std::vector<Run>& runs)
     for (int m = 0; m < kBenchModeCount; ++m) {
         const Crossing* c = sweeps.crossings[m];
         std::printf("%s: 1 %% CER at %s; ideal receiver %s", kModeNames[m],
-                    formatCrossing(c[kEngineColumn], true).c_str(), formatCrossing(c[kIdealColumn], true).c_str());
+                    formatCrossing(c[kEngineColumn], true).c_str(),
+                    formatCrossing(c[kIdealColumn], true).c_str());
         const auto& engine = c[kEngineColumn].snr;
         if (engine && c[kIdealColumn].snr)
             std::printf(", margin %.1f dB", *engine - *c[kIdealColumn].snr);
@@ -209,9 +216,10 @@ std::vector<FadingPoint> planFading(const Workload& full, bool quick, std::vecto
 // Returns how many points with a reference figure we match or beat, of how many.
 std::pair<int, int> printFading(const std::vector<FadingPoint>& points, const std::vector<Run>& runs)
 {
-    std::printf("CCIR fading (two-path Watterson), CER %% (ref = the open terminal's figure in targets.md;\n"
-                "plain = BPSK31 differential detection with known timing and no carrier tracking, same\n"
-                "recording, for scale)\n\n");
+    std::printf(
+        "CCIR fading (two-path Watterson), CER %% (ref = the open terminal's figure in targets.md;\n"
+        "plain = BPSK31 differential detection with known timing and no carrier tracking, same\n"
+        "recording, for scale)\n\n");
     std::printf("%-9s %6s | %8s %6s %6s | %8s %6s\n", "channel", "SNR dB", "BPSK31", "plain", "ref", "QPSK31",
                 "ref");
     int matched = 0, compared = 0;
@@ -229,8 +237,8 @@ std::pair<int, int> printFading(const std::vector<FadingPoint>& points, const st
             }
         }
         std::printf("%-9s %6.0f | %8s %6s %6s | %8s %6s\n", p.name, p.snrDb, cells[0][0].c_str(),
-                    formatCer(runs[p.index[0]].differentialCer).c_str(), cells[0][1].c_str(), cells[1][0].c_str(),
-                    cells[1][1].c_str());
+                    formatCer(runs[p.index[0]].differentialCer).c_str(), cells[0][1].c_str(),
+                    cells[1][0].c_str(), cells[1][1].c_str());
     }
     std::printf("\n");
     return {matched, compared};
@@ -270,10 +278,13 @@ std::vector<InterferencePoint> planInterference(const Workload& full, bool quick
 constexpr double kNeighbourSlack = 0.001;
 
 // Returns how many cases did as well as without the neighbour, of how many.
-std::pair<int, int> printInterference(const std::vector<InterferencePoint>& points, const std::vector<Run>& runs)
+std::pair<int, int> printInterference(const std::vector<InterferencePoint>& points,
+                                      const std::vector<Run>& runs)
 {
-    std::printf("A stronger BPSK31 station beside the wanted one (wanted at %.0f dB SNR), CER %% (ref: error-free)\n\n",
-                kInterferenceSnr);
+    std::printf(
+        "A stronger BPSK31 station beside the wanted one (wanted at %.0f dB SNR), CER %% (ref: "
+        "error-free)\n\n",
+        kInterferenceSnr);
     std::printf("%-22s | %8s | %8s\n", "interferer", kModeNames[0], kModeNames[1]);
     int clean = 0, cases = 0;
     for (const InterferencePoint& p : points) {
@@ -332,14 +343,16 @@ DriftTolerance planDriftTolerance(const Workload& excerpt, std::vector<Run>& run
 void printDriftTolerance(const DriftTolerance& plan, const Workload& excerpt, const std::vector<Run>& runs)
 {
     const double halfSweep = kDriftRates[0] / 120.0 * excerpt.seconds();
-    std::printf("Drift tolerance (targets.md: good decoders hold 60 Hz/min BPSK31, 20 Hz/min QPSK31): a\n"
-                "%zu-character excerpt sent %d times at %.0f dB SNR, the carrier swept through the set\n"
-                "frequency (BPSK31 from %.0f Hz below to %.0f Hz above), CER %%\n\n",
-                excerpt.reference.size(), kDriftRepeats, kDriftSnr, halfSweep, halfSweep);
+    std::printf(
+        "Drift tolerance (targets.md: good decoders hold 60 Hz/min BPSK31, 20 Hz/min QPSK31): a\n"
+        "%zu-character excerpt sent %d times at %.0f dB SNR, the carrier swept through the set\n"
+        "frequency (BPSK31 from %.0f Hz below to %.0f Hz above), CER %%\n\n",
+        excerpt.reference.size(), kDriftRepeats, kDriftSnr, halfSweep, halfSweep);
     std::printf("%-7s %-10s | %8s | %13s\n", "mode", "drift", "CER", "without drift");
     for (int m = 0; m < kBenchModeCount; ++m)
         std::printf("%-7s %3.0f Hz/min | %8s | %13s\n", kModeNames[m], kDriftRates[m],
-                    formatCer(runs[plan.drifting[m]].cer).c_str(), formatCer(runs[plan.steady[m]].cer).c_str());
+                    formatCer(runs[plan.drifting[m]].cer).c_str(),
+                    formatCer(runs[plan.steady[m]].cer).c_str());
     std::printf("\n");
 }
 
@@ -368,21 +381,24 @@ void printTargets(const Sweeps& sweeps, std::pair<int, int> fading, std::pair<in
     std::printf("Against targets.md:\n");
     for (int m = 0; m < kBenchModeCount; ++m) {
         const Crossing* c = sweeps.crossings[m];
-        std::printf("  %s 1 %% CER: ours %s, goal %.1f dB or lower (%s); open terminal %.1f dB\n", kModeNames[m],
-                    formatCrossing(c[kEngineColumn], true).c_str(), goals[m], crossingVerdict(c[kEngineColumn], goals[m]),
-                    openTerminal[m]);
+        std::printf("  %s 1 %% CER: ours %s, goal %.1f dB or lower (%s); open terminal %.1f dB\n",
+                    kModeNames[m], formatCrossing(c[kEngineColumn], true).c_str(), goals[m],
+                    crossingVerdict(c[kEngineColumn], goals[m]), openTerminal[m]);
         if (c[kEngineColumn].snr && c[kOffsetColumn].snr) {
             const double cost = *c[kOffsetColumn].snr - *c[kEngineColumn].snr;
             std::printf("  %s carrier 40 Hz off costs %.1f dB, at most 0.5 dB (%s)\n", kModeNames[m], cost,
                         verdict(cost <= 0.5));
         }
     }
-    std::printf("  fading: no worse than the open terminal at %d of %d points (%s; clearly better is the aim)\n",
-                fading.first, fading.second, verdict(fading.first == fading.second));
-    std::printf("  stronger neighbour: costs nothing (within 0.1 %%) in %d of %d cases (%s)\n", interference.first,
-                interference.second, verdict(interference.first == interference.second));
-    std::printf("  speed: at least 1000x real time on one core (%s)\n", verdict(std::min(speed[0], speed[1]) >= 1000.0));
-    std::printf("  memory: the whole program under 100 MB; the modem's part is %.1f MB\n", streamingMegabytes);
+    std::printf(
+        "  fading: no worse than the open terminal at %d of %d points (%s; clearly better is the aim)\n",
+        fading.first, fading.second, verdict(fading.first == fading.second));
+    std::printf("  stronger neighbour: costs nothing (within 0.1 %%) in %d of %d cases (%s)\n",
+                interference.first, interference.second, verdict(interference.first == interference.second));
+    std::printf("  speed: at least 1000x real time on one core (%s)\n",
+                verdict(std::min(speed[0], speed[1]) >= 1000.0));
+    std::printf("  memory: the whole program under 100 MB; the modem's part is %.1f MB\n",
+                streamingMegabytes);
 }
 
 // The APRS goals: 1 % CER where prose has it, and 90 % of packets exact
@@ -393,16 +409,17 @@ void printPacketTargets(const PacketBenchResult& r)
     for (int m = 0; m < kBenchModeCount; ++m) {
         const auto& cer = r.snrFor1PercentCer[m];
         if (cer)
-            std::printf("  %s APRS traffic 1 %% CER: ours %.1f dB, goal %.1f dB or lower (%s)\n", kModeNames[m], *cer,
-                        goals[m], verdict(*cer <= goals[m]));
+            std::printf("  %s APRS traffic 1 %% CER: ours %.1f dB, goal %.1f dB or lower (%s)\n",
+                        kModeNames[m], *cer, goals[m], verdict(*cer <= goals[m]));
         else
             std::printf("  %s APRS traffic 1 %% CER: not crossed inside the sweep\n", kModeNames[m]);
         for (int way = 0; way < 2; ++way) {
             const auto& p90 = r.snrFor90[m][way];
             const double limit = goals[m] + 1.0;
             if (p90)
-                std::printf("  %s 90 %% of packets exact (%s): %.1f dB, goal %.1f dB or lower (%s)\n", kModeNames[m],
-                            way == 0 ? "long transmissions" : "one packet each", *p90, limit, verdict(*p90 <= limit));
+                std::printf("  %s 90 %% of packets exact (%s): %.1f dB, goal %.1f dB or lower (%s)\n",
+                            kModeNames[m], way == 0 ? "long transmissions" : "one packet each", *p90, limit,
+                            verdict(*p90 <= limit));
             else
                 std::printf("  %s 90 %% of packets exact (%s): not reached inside the sweep\n", kModeNames[m],
                             way == 0 ? "long transmissions" : "one packet each");
@@ -445,7 +462,8 @@ int runBench(const std::vector<std::string>& args)
     for (int m = 0; m < kBenchModeCount; ++m) {
         sim::ChannelConfig channel = benchChannel(-10.0);
         channel.seed = 1;
-        const sim::ChannelOutput air = sim::throughChannel(full.keyed[m], channel, kBenchLeadSeconds, kBenchTailSeconds);
+        const sim::ChannelOutput air
+            = sim::throughChannel(full.keyed[m], channel, kBenchLeadSeconds, kBenchTailSeconds);
         speed[m] = receiveSpeed(air.samples, benchReceiver(m));
     }
 
@@ -453,27 +471,31 @@ int runBench(const std::vector<std::string>& args)
     runAll(runs, kThreads);
     findCrossings(sweeps, runs, full.reference.size());
 
-    std::printf("Sonvale modem benchmark%s: a %zu-character English text per point, fixed seeds,\n"
-                "carrier %d Hz, AFC limit %d Hz, squelch off.%s\n"
-                "SNR = signal power / noise power in 3000 Hz, noise white over 0..4000 Hz.\n"
-                "CER = edit distance / text length, in %%, counting whatever the receiver prints\n"
-                "in the %.1f s of noise before and after the signal.\n\n",
-                quick ? " (quick subset)" : "", full.reference.size(), kBenchCarrierHz, kBenchAfcLimitHz,
-                quick ? "" : " The on-frequency and ideal columns send it 4 times.", kBenchLeadSeconds);
+    std::printf(
+        "Sonvale modem benchmark%s: a %zu-character English text per point, fixed seeds,\n"
+        "carrier %d Hz, AFC limit %d Hz, squelch off.%s\n"
+        "SNR = signal power / noise power in 3000 Hz, noise white over 0..4000 Hz.\n"
+        "CER = edit distance / text length, in %%, counting whatever the receiver prints\n"
+        "in the %.1f s of noise before and after the signal.\n\n",
+        quick ? " (quick subset)" : "", full.reference.size(), kBenchCarrierHz, kBenchAfcLimitHz,
+        quick ? "" : " The on-frequency and ideal columns send it 4 times.", kBenchLeadSeconds);
     printSweeps(sweeps, runs);
     const auto fadingScore = printFading(fading, runs);
     const auto interferenceScore = printInterference(interference, runs);
     printDriftTolerance(driftTolerance, excerpt, runs);
-    std::printf("Receive chain speed (one core, thread CPU time, -10 dB recording): %s %.0fx, %s %.0fx real time\n",
-                kModeNames[0], speed[0], kModeNames[1], speed[1]);
-    std::printf("Peak memory (ru_maxrss): %.1f MB for a process streaming transmitter, channel and receiver;\n"
-                "%.0f MB for this whole bench (recordings held in memory)\n\n",
-                streamingMegabytes, peakMegabytes());
+    std::printf(
+        "Receive chain speed (one core, thread CPU time, -10 dB recording): %s %.0fx, %s %.0fx real time\n",
+        kModeNames[0], speed[0], kModeNames[1], speed[1]);
+    std::printf(
+        "Peak memory (ru_maxrss): %.1f MB for a process streaming transmitter, channel and receiver;\n"
+        "%.0f MB for this whole bench (recordings held in memory)\n\n",
+        streamingMegabytes, peakMegabytes());
     const PacketBenchResult packets = runPacketBench(quick, kThreads);
     printTargets(sweeps, fadingScore, interferenceScore, speed, streamingMegabytes);
     printPacketTargets(packets);
 
-    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60.0;
+    const double minutes
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60.0;
     std::printf("\n(%zu receptions, %.1f minutes wall clock)\n", runs.size(), minutes);
     return 0;
 }

@@ -20,21 +20,21 @@ namespace {
 // What the gateway puts ahead of its packets: carriage return, preamble
 // text, carriage return.
 const std::string kFraming = "\rAPRS TEST\r";
-constexpr double kGapSeconds = 1.5;   // silence between single-packet transmissions
+constexpr double kGapSeconds = 1.5;  // silence between single-packet transmissions
 constexpr uint64_t kTrafficSeed = 2026;
-constexpr int kDefaultSquelch = 25;   // the program's SQUELCH_LEVEL out of the box
+constexpr int kDefaultSquelch = 25;  // the program's SQUELCH_LEVEL out of the box
 
 struct Traffic {
     std::vector<std::string> packets;
-    std::string longText;                        // one transmission
+    std::string longText;  // one transmission
     std::vector<int16_t> longKeyed[kBenchModeCount];
-    std::vector<int16_t> singleKeyed[kBenchModeCount];   // one per packet, silence between
+    std::vector<int16_t> singleKeyed[kBenchModeCount];  // one per packet, silence between
     double singlePower[kBenchModeCount] = {};
 };
 
 struct Point {
     int mode = 0;
-    int way = 0;   // 0 long transmissions, 1 one packet each
+    int way = 0;  // 0 long transmissions, 1 one packet each
     int channelKind = 0;
     sim::ChannelConfig channel;
     int delivered = 0;
@@ -42,7 +42,8 @@ struct Point {
 };
 
 enum ChannelKind { kWhite, kOffset, kDrift, kModerate, kPoor, kKindCount };
-const char* const kKindNames[kKindCount] = {"white noise", "+40 Hz", "drift 1 Hz/min", "CCIR moderate", "CCIR poor"};
+const char* const kKindNames[kKindCount]
+    = {"white noise", "+40 Hz", "drift 1 Hz/min", "CCIR moderate", "CCIR poor"};
 const char* const kModeNames[kBenchModeCount] = {"BPSK31", "QPSK31"};
 
 Traffic makeTraffic(int count)
@@ -57,7 +58,8 @@ Traffic makeTraffic(int count)
         double energy = 0;
         std::size_t keyedSamples = 0;
         for (const std::string& p : t.packets) {
-            const std::vector<int16_t> one = sim::transmit(kFraming + p + "\r", {kBenchModes[m], kBenchCarrierHz});
+            const std::vector<int16_t> one
+                = sim::transmit(kFraming + p + "\r", {kBenchModes[m], kBenchCarrierHz});
             for (int16_t s : one)
                 energy += double(s) * s;
             keyedSamples += one.size();
@@ -96,9 +98,10 @@ int countDelivered(const std::vector<std::string>& packets, const std::string& r
 void simulate(Point& point, const Traffic& traffic)
 {
     sim::ChannelConfig channel = point.channel;
-    channel.seed = 0x5eed0000u + uint64_t(point.mode * 1000 + point.way * 100 + point.channelKind * 10) +
-                   uint64_t(std::lround((channel.snrDb + 50) * 10)) * 100000u;
-    const std::vector<int16_t>& keyed = point.way == 0 ? traffic.longKeyed[point.mode] : traffic.singleKeyed[point.mode];
+    channel.seed = 0x5eed0000u + uint64_t(point.mode * 1000 + point.way * 100 + point.channelKind * 10)
+                   + uint64_t(std::lround((channel.snrDb + 50) * 10)) * 100000u;
+    const std::vector<int16_t>& keyed
+        = point.way == 0 ? traffic.longKeyed[point.mode] : traffic.singleKeyed[point.mode];
     if (point.way == 1)
         channel.signalPower = traffic.singlePower[point.mode];
     const sim::ChannelOutput air = sim::throughChannel(keyed, channel, kBenchLeadSeconds, kBenchTailSeconds);
@@ -109,7 +112,8 @@ void simulate(Point& point, const Traffic& traffic)
     gateway.squelch = kDefaultSquelch;
     point.delivered = countDelivered(traffic.packets, sim::receive(air.samples, gateway));
     if (point.way == 0)
-        point.cer = sim::characterErrorRate(traffic.longText, sim::receive(air.samples, benchReceiver(point.mode)));
+        point.cer
+            = sim::characterErrorRate(traffic.longText, sim::receive(air.samples, benchReceiver(point.mode)));
 }
 
 void runPoints(std::vector<Point>& points, const Traffic& traffic, int threads)
@@ -127,7 +131,8 @@ void runPoints(std::vector<Point>& points, const Traffic& traffic, int threads)
 
 // Where the delivered share first reaches `target` on the way up,
 // interpolated between the two SNRs that straddle it.
-std::optional<double> snrAtShare(const std::vector<double>& snrs, const std::vector<double>& shares, double target)
+std::optional<double> snrAtShare(const std::vector<double>& snrs, const std::vector<double>& shares,
+                                 double target)
 {
     for (std::size_t i = 0; i < snrs.size(); ++i) {
         if (shares[i] < target)
@@ -179,7 +184,7 @@ PacketBenchResult runPacketBench(bool quick, int threads)
         ChannelKind kind;
         double snr;
     };
-    const Extra extras[] = {{kOffset, -12}, {kOffset, -10}, {kDrift, -12}, {kModerate, 0},
+    const Extra extras[] = {{kOffset, -12},  {kOffset, -10}, {kDrift, -12}, {kModerate, 0},
                             {kModerate, -4}, {kPoor, 0},     {kPoor, 4}};
     for (int m = 0; m < kBenchModeCount; ++m)
         for (int way = 0; way < 2; ++way)
@@ -212,11 +217,12 @@ PacketBenchResult runPacketBench(bool quick, int threads)
     points.insert(points.end(), singlePoints.begin(), singlePoints.end());
 
     const int totals[2] = {count, singleCount};
-    std::printf("APRS traffic (%d packets of every kind in one transmission = long; %d packets each\n"
-                "sent as its own transmission = single; the gateway's framing ahead of each): packets\n"
-                "received letter for letter at the default squelch (%d), and CER %% on the long\n"
-                "transmission with the squelch off\n\n",
-                count, singleCount, kDefaultSquelch);
+    std::printf(
+        "APRS traffic (%d packets of every kind in one transmission = long; %d packets each\n"
+        "sent as its own transmission = single; the gateway's framing ahead of each): packets\n"
+        "received letter for letter at the default squelch (%d), and CER %% on the long\n"
+        "transmission with the squelch off\n\n",
+        count, singleCount, kDefaultSquelch);
     std::printf("%-15s %6s |", "channel", "SNR dB");
     for (int m = 0; m < kBenchModeCount; ++m)
         std::printf(" %12s %6s %7s |", (std::string(kModeNames[m]) + " long").c_str(), "CER", "single");
@@ -268,7 +274,8 @@ PacketBenchResult runPacketBench(bool quick, int threads)
                 std::snprintf(text, sizeof text, "n/a");
             return std::string(text);
         };
-        std::printf(" %12s %6s %7s |", cell(result.snrFor90[m][0]).c_str(), "", cell(result.snrFor90[m][1]).c_str());
+        std::printf(" %12s %6s %7s |", cell(result.snrFor90[m][0]).c_str(), "",
+                    cell(result.snrFor90[m][1]).c_str());
     }
     std::printf("\n%-22s |", "1 % CER at (dB)");
     for (int m = 0; m < kBenchModeCount; ++m) {

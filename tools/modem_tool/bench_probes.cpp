@@ -8,8 +8,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "simulation/channel.h"
 #include "psk31/engine.h"
+#include "simulation/channel.h"
 
 namespace modemtool {
 namespace {

@@ -35,12 +35,14 @@ void simulate(Run& run)
     const Yardstick* yardstick = run.workload->yardstick[run.mode].get();
     for (int repeat = 0; repeat < run.repeats; ++repeat) {
         run.channel.seed = seed + uint64_t(repeat);
-        const sim::ChannelOutput air = sim::throughChannel(keyed, run.channel, kBenchLeadSeconds, kBenchTailSeconds);
+        const sim::ChannelOutput air
+            = sim::throughChannel(keyed, run.channel, kBenchLeadSeconds, kBenchTailSeconds);
         errors += sim::editDistance(reference, sim::receive(air.samples, rx));
         if (run.withYardstick)
             yardstickErrors += sim::editDistance(reference, yardstick->receive(air.samples, start));
         if (run.withDifferential)
-            differentialErrors += sim::editDistance(reference, yardstick->receiveDifferential(air.samples, start));
+            differentialErrors
+                += sim::editDistance(reference, yardstick->receiveDifferential(air.samples, start));
     }
     const double characters = double(reference.size()) * run.repeats;
     run.cer = double(errors) / characters;

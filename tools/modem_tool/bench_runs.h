@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "simulation/modem_run.h"
 #include "modem_tool/yardstick.h"
-#include "simulation/channel.h"
 #include "psk31/engine.h"
+#include "simulation/channel.h"
+#include "simulation/modem_run.h"
 
 namespace modemtool {
 
@@ -43,7 +43,7 @@ struct Run {
     sim::ChannelConfig channel;
     bool withYardstick = false;
     bool withDifferential = false;  // BPSK31: the plain differential detector too
-    int repeats = 1;  // recordings with different noise, one CER over all
+    int repeats = 1;                // recordings with different noise, one CER over all
     double cer = NAN;
     double yardstickCer = NAN;
     double differentialCer = NAN;

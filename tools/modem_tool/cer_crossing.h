@@ -18,7 +18,7 @@ struct Crossing {
     std::optional<double> snr;
     bool belowSweep = false;  // under the target everywhere: the crossing lies below `edge`
     double edge = 0.0;
-    bool measured = false;    // false: no points at all
+    bool measured = false;  // false: no points at all
     std::vector<double> relapses;
 };
 

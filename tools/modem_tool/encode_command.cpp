@@ -6,38 +6,38 @@
 
 #include "modem_tool/audio_file.h"
 #include "modem_tool/commands.h"
-#include "simulation/modem_run.h"
 #include "modem_tool/options.h"
 #include "modem_tool/text_codec.h"
+#include "simulation/modem_run.h"
 
 namespace modemtool {
 
-const char* const kEncodeHelp =
-    "Usage: sonvale-modem encode [OPTIONS] TEXT_FILE OUT.wav\n"
-    "\n"
-    "Send TEXT_FILE (UTF-8 or Latin-1; '-' reads standard input) through the\n"
-    "modem's transmitter and write the audio as an 8000 Hz, mono, 16-bit WAV:\n"
-    "1 s of silence, preamble, text, postamble, 1 s of silence. Any of the\n"
-    "channel options passes the signal through the simulated HF channel.\n"
-    "\n"
-    "Options:\n"
-    "  --mode bpsk|qpsk-usb|qpsk-lsb   modulation (default bpsk)\n"
-    "  --freq HZ                       audio carrier, 100..3900 (default 1000)\n"
-    "Channel:\n"
-    "  --snr DB                        white noise: signal over noise in 3000 Hz\n"
-    "  --seed N                        seed for noise and fading (default 1)\n"
-    "  --offset HZ                     carrier offset\n"
-    "  --drift HZ_PER_MIN              linear carrier drift\n"
-    "  --fading moderate|poor|SPREAD_HZ,DELAY_MS\n"
-    "                                  two-path Watterson fading (CCIR moderate:\n"
-    "                                  0.5 Hz, 1 ms; poor: 1 Hz, 2 ms)\n"
-    "  --interferer DB,OFFSET_HZ       another PSK31 station, DB stronger,\n"
-    "                                  OFFSET_HZ from the carrier\n"
-    "  -h, --help                      this text\n"
-    "\n"
-    "Through the channel the audio is scaled to about -20 dBFS overall, so\n"
-    "noise and fading peaks fit 16 bits. The same options and seed give the\n"
-    "same file.\n";
+const char* const kEncodeHelp
+    = "Usage: sonvale-modem encode [OPTIONS] TEXT_FILE OUT.wav\n"
+      "\n"
+      "Send TEXT_FILE (UTF-8 or Latin-1; '-' reads standard input) through the\n"
+      "modem's transmitter and write the audio as an 8000 Hz, mono, 16-bit WAV:\n"
+      "1 s of silence, preamble, text, postamble, 1 s of silence. Any of the\n"
+      "channel options passes the signal through the simulated HF channel.\n"
+      "\n"
+      "Options:\n"
+      "  --mode bpsk|qpsk-usb|qpsk-lsb   modulation (default bpsk)\n"
+      "  --freq HZ                       audio carrier, 100..3900 (default 1000)\n"
+      "Channel:\n"
+      "  --snr DB                        white noise: signal over noise in 3000 Hz\n"
+      "  --seed N                        seed for noise and fading (default 1)\n"
+      "  --offset HZ                     carrier offset\n"
+      "  --drift HZ_PER_MIN              linear carrier drift\n"
+      "  --fading moderate|poor|SPREAD_HZ,DELAY_MS\n"
+      "                                  two-path Watterson fading (CCIR moderate:\n"
+      "                                  0.5 Hz, 1 ms; poor: 1 Hz, 2 ms)\n"
+      "  --interferer DB,OFFSET_HZ       another PSK31 station, DB stronger,\n"
+      "                                  OFFSET_HZ from the carrier\n"
+      "  -h, --help                      this text\n"
+      "\n"
+      "Through the channel the audio is scaled to about -20 dBFS overall, so\n"
+      "noise and fading peaks fit 16 bits. The same options and seed give the\n"
+      "same file.\n";
 
 namespace {
 
@@ -57,8 +57,8 @@ std::string readTextFile(const std::string& path)
 
 int runEncode(const std::vector<std::string>& args)
 {
-    const ParsedArgs parsed = parseArgs(args, {{"mode"}, {"freq"}, {"snr"}, {"seed"}, {"offset"},
-                                               {"drift"}, {"fading"}, {"interferer"}});
+    const ParsedArgs parsed = parseArgs(
+        args, {{"mode"}, {"freq"}, {"snr"}, {"seed"}, {"offset"}, {"drift"}, {"fading"}, {"interferer"}});
     if (parsed.help) {
         std::cout << kEncodeHelp;
         return 0;
@@ -86,8 +86,8 @@ int runEncode(const std::vector<std::string>& args)
         channel.fading = parseFading(*v);
     if (auto v = parsed.value("interferer"))
         channel.interferer = parseInterferer(*v);
-    const bool useChannel = parsed.has("snr") || parsed.has("offset") || parsed.has("drift") ||
-                            parsed.has("fading") || parsed.has("interferer");
+    const bool useChannel = parsed.has("snr") || parsed.has("offset") || parsed.has("drift")
+                            || parsed.has("fading") || parsed.has("interferer");
 
     const std::string text = textForTransmit(readTextFile(parsed.positional[0]));
     const std::vector<int16_t> keyed = sim::transmit(text, tx);

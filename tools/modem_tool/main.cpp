@@ -10,20 +10,20 @@
 
 namespace {
 
-const char* const kHelp =
-    "Usage: sonvale-modem COMMAND [OPTIONS] ...\n"
-    "\n"
-    "Sonvale's PSK31 modem engine on audio files.\n"
-    "\n"
-    "Commands:\n"
-    "  encode TEXT_FILE OUT.wav   transmit text into an 8000 Hz WAV, optionally\n"
-    "                             through a simulated HF channel\n"
-    "  decode IN.wav              receive a recording, text to standard output\n"
-    "  bench [--quick]            character error rates in noise, offset, drift,\n"
-    "                             fading and interference; speed; memory\n"
-    "\n"
-    "'sonvale-modem COMMAND --help' describes a command's options.\n"
-    "Exit status: 0 done, 1 a file or the modem failed, 2 a usage mistake.\n";
+const char* const kHelp
+    = "Usage: sonvale-modem COMMAND [OPTIONS] ...\n"
+      "\n"
+      "Sonvale's PSK31 modem engine on audio files.\n"
+      "\n"
+      "Commands:\n"
+      "  encode TEXT_FILE OUT.wav   transmit text into an 8000 Hz WAV, optionally\n"
+      "                             through a simulated HF channel\n"
+      "  decode IN.wav              receive a recording, text to standard output\n"
+      "  bench [--quick]            character error rates in noise, offset, drift,\n"
+      "                             fading and interference; speed; memory\n"
+      "\n"
+      "'sonvale-modem COMMAND --help' describes a command's options.\n"
+      "Exit status: 0 done, 1 a file or the modem failed, 2 a usage mistake.\n";
 
 }  // namespace
 

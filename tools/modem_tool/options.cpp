@@ -86,8 +86,8 @@ double parseNumber(const std::string& option, const std::string& text, double mi
     if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
         throw UsageError("--" + option + ": '" + text + "' is not a number");
     if (value < min || value > max)
-        throw UsageError("--" + option + ": " + text + " is outside " + formatNumber(min) + " .. " +
-                         formatNumber(max));
+        throw UsageError("--" + option + ": " + text + " is outside " + formatNumber(min) + " .. "
+                         + formatNumber(max));
     return value;
 }
 
@@ -99,8 +99,8 @@ long long parseInteger(const std::string& option, const std::string& text, long 
     if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE)
         throw UsageError("--" + option + ": '" + text + "' is not a whole number");
     if (value < min || value > max)
-        throw UsageError("--" + option + ": " + text + " is outside " + std::to_string(min) + " .. " +
-                         std::to_string(max));
+        throw UsageError("--" + option + ": " + text + " is outside " + std::to_string(min) + " .. "
+                         + std::to_string(max));
     return value;
 }
 
@@ -118,9 +118,12 @@ psk31::Mode parseMode(const std::string& text)
 const char* modeName(psk31::Mode mode)
 {
     switch (mode) {
-    case psk31::Mode::Bpsk: return "BPSK31";
-    case psk31::Mode::QpskUsb: return "QPSK31 USB";
-    case psk31::Mode::QpskLsb: return "QPSK31 LSB";
+        case psk31::Mode::Bpsk:
+            return "BPSK31";
+        case psk31::Mode::QpskUsb:
+            return "QPSK31 USB";
+        case psk31::Mode::QpskLsb:
+            return "QPSK31 LSB";
     }
     return "?";
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "simulation/channel.h"
 #include "psk31/engine.h"
+#include "simulation/channel.h"
 
 namespace modemtool {
 
@@ -38,7 +38,7 @@ ParsedArgs parseArgs(const std::vector<std::string>& args, const std::vector<Kno
 // Value parsers; each names the option in its error.
 double parseNumber(const std::string& option, const std::string& text, double min, double max);
 long long parseInteger(const std::string& option, const std::string& text, long long min, long long max);
-psk31::Mode parseMode(const std::string& text);                    // bpsk, qpsk-usb, qpsk-lsb
+psk31::Mode parseMode(const std::string& text);                  // bpsk, qpsk-usb, qpsk-lsb
 sim::FadingProfile parseFading(const std::string& text);         // moderate, poor, SPREAD_HZ,DELAY_MS
 sim::InterfererConfig parseInterferer(const std::string& text);  // DB,OFFSET_HZ
 

@@ -10,8 +10,8 @@
 namespace modemtool {
 namespace {
 
-constexpr int kSymbol = 256;        // samples a symbol at 8000 Hz
-constexpr int kPhaseBlock = 64;     // symbols sharing one carrier phase estimate
+constexpr int kSymbol = 256;     // samples a symbol at 8000 Hz
+constexpr int kPhaseBlock = 64;  // symbols sharing one carrier phase estimate
 constexpr std::size_t kTimingSymbols = 4000;
 
 class StringSink : public psk31::CharacterSink {
@@ -34,7 +34,8 @@ Yardstick::Yardstick(const std::vector<int16_t>& keyed, psk31::Mode mode, int ca
     }
     // With a whole number of hertz the carrier repeats every 8000 samples.
     for (int n = 0; n < psk31::kSampleRate; ++n)
-        carrier_.push_back(std::polar(1.0, -2.0 * std::numbers::pi * double(n) * carrierHz / psk31::kSampleRate));
+        carrier_.push_back(
+            std::polar(1.0, -2.0 * std::numbers::pi * double(n) * carrierHz / psk31::kSampleRate));
 
     // Timing: where within the symbol the matched filter's output power peaks
     // on the clean signal; coarse then fine.
@@ -92,13 +93,15 @@ std::complex<double> Yardstick::matchedFilter(const int16_t* x, std::size_t size
     const std::ptrdiff_t to = std::min<std::ptrdiff_t>(kSymbol, std::ptrdiff_t(size) - 1 - centre);
     for (std::ptrdiff_t m = from; m <= to; ++m) {
         const std::ptrdiff_t n = carrierIndex + m;
-        const std::size_t phase = std::size_t(((n % psk31::kSampleRate) + psk31::kSampleRate) % psk31::kSampleRate);
+        const std::size_t phase
+            = std::size_t(((n % psk31::kSampleRate) + psk31::kSampleRate) % psk31::kSampleRate);
         sum += double(x[centre + m]) * pulse_[std::size_t(m + kSymbol)] * carrier_[phase];
     }
     return sum;
 }
 
-std::vector<std::complex<float>> Yardstick::symbols(const std::vector<int16_t>& received, std::size_t start) const
+std::vector<std::complex<float>> Yardstick::symbols(const std::vector<int16_t>& received,
+                                                    std::size_t start) const
 {
     std::vector<std::complex<float>> out;
     out.reserve(symbolCount_);

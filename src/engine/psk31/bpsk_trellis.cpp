@@ -8,7 +8,7 @@
 namespace psk31 {
 namespace {
 
-constexpr float kNotAWordPenalty = 8.0f;   // nats
+constexpr float kNotAWordPenalty = 8.0f;  // nats
 // A hair's preference for staying idle: where a lone first symbol cannot tell
 // a reversal from a steady phase (the start of a signal), do not invent a space.
 constexpr float kStartWordCost = 0.01f;
@@ -53,8 +53,7 @@ void BpskTrellis::buildTree() {
         for (int bit = 0; bit < 2; ++bit) {
             Transition t{bit ? junkOne : junkZero, -1, kNotAWordPenalty};
             if (n == 0) {
-                t = bit ? Transition{static_cast<uint16_t>(nodeOfKey[3]), -1, kStartWordCost}
-                        : Transition{0, -1, 0};
+                t = bit ? Transition{static_cast<uint16_t>(nodeOfKey[3]), -1, kStartWordCost} : Transition{0, -1, 0};
             } else if (bit == 0 && (key & 1) == 0) {
                 // The second zero in a row: the word before the first one ends.
                 int length = 0;
@@ -108,8 +107,7 @@ void BpskTrellis::process(cf z, float noise, float coherentWeight, CharacterSink
     const float a = std::norm(turnFromBefore) > 0 ? lastWeight_ : 1.0f;
     float branch[8];
     for (int k = 0; k < 8; ++k) {
-        const float d1 = (k & 4) ? 1.0f : -1.0f, d2 = (k & 2) ? 1.0f : -1.0f,
-                    d3 = (k & 1) ? 1.0f : -1.0f;
+        const float d1 = (k & 4) ? 1.0f : -1.0f, d2 = (k & 2) ? 1.0f : -1.0f, d3 = (k & 1) ? 1.0f : -1.0f;
         const float mu = d2 + kIsi * (d1 + d3);
         const float coherent = (r * mu - 0.5f * mu * mu) * inv;
         branch[k] = a * coherent + (1 - a) * turn * d1 * d2;

@@ -25,7 +25,7 @@ public:
 
 class BpskTrellis {
 public:
-    static constexpr int kDepth = 64;   // symbols of traceback
+    static constexpr int kDepth = 64;  // symbols of traceback
 
     BpskTrellis();
     void reset();
@@ -45,22 +45,22 @@ public:
 private:
     struct Transition {
         uint16_t node;
-        int16_t emit;     // character completed by this bit, or -1
-        float cost;       // nats: leaving the Varicode is dear
+        int16_t emit;  // character completed by this bit, or -1
+        float cost;    // nats: leaving the Varicode is dear
     };
     void buildTree();
 
     std::vector<std::array<Transition, 2>> tree_;  // per node, per bit
     int states_ = 0;
     std::vector<float> metric_, next_;
-    std::vector<uint16_t> from_;   // [kDepth][states]
-    std::vector<int16_t> emitted_; // [kDepth][states]
-    int step_ = 0;                 // steps since reset
+    std::vector<uint16_t> from_;    // [kDepth][states]
+    std::vector<int16_t> emitted_;  // [kDepth][states]
+    int step_ = 0;                  // steps since reset
     double pathScore_ = 0;
-    cf last_{0, 0};                // the sample waiting for its right neighbour
+    cf last_{0, 0};  // the sample waiting for its right neighbour
     float lastNoise_ = 1;
     float lastWeight_ = 1;
-    cf before_{0, 0};              // the sample before it
+    cf before_{0, 0};  // the sample before it
     float beforeNoise_ = 1;
     bool haveLast_ = false;
 };

@@ -9,34 +9,32 @@ namespace {
 
 using Move = CarrierAcquisition::Move;
 
-constexpr double kJumpHz = 2.5;              // closer than this the loop pulls in itself
-constexpr double kSameLineHz = 1.0;          // successive estimates agreeing
-constexpr float kLockedQuality = 0.08f;      // slow quality of a held signal (about -16 dB SNR)
+constexpr double kJumpHz = 2.5;                // closer than this the loop pulls in itself
+constexpr double kSameLineHz = 1.0;            // successive estimates agreeing
+constexpr float kLockedQuality = 0.08f;        // slow quality of a held signal (about -16 dB SNR)
 constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
-constexpr int kVerifySymbols = 96;           // 3 s to show a jump found a signal
-constexpr int kRejectSymbols = 320;          // a rejected line is left alone 10 s
+constexpr int kVerifySymbols = 96;             // 3 s to show a jump found a signal
+constexpr int kRejectSymbols = 320;            // a rejected line is left alone 10 s
 // QPSK31's near-carrier line over its median: noise alone reaches about 15
 // now and then; a signal at -14 dB SNR stands at 15..45.
 constexpr float kNearProminence = 16.0f;
-constexpr double kNudgeHz = 0.25;            // less than this the reference follows
+constexpr double kNudgeHz = 0.25;  // less than this the reference follows
 constexpr double kSameNearHz = 0.2;
 constexpr double kNudgeMaxHz = 3.0;
 // A quarter-turn alias: the mean turn at least this long and this far round,
 // for this many symbols in a row.
 constexpr float kAliasTurnMagnitude = 0.1f;
-constexpr float kAliasTurnAngle = 0.6f;      // radians, 34 degrees
+constexpr float kAliasTurnAngle = 0.6f;  // radians, 34 degrees
 constexpr int kAliasSymbols = 64;
-constexpr double kAliasFitMargin = 10.0;   // nats over the code-fit window
+constexpr double kAliasFitMargin = 10.0;  // nats over the code-fit window
 // The receiver's own tuning showing less than this share of the line's
 // strength: no signal there.
 constexpr float kAliasShareHere = 0.5f;
-constexpr int kAliasCheckSymbols = 16;     // between two code-fit checks of a line
+constexpr int kAliasCheckSymbols = 16;  // between two code-fit checks of a line
 
 }  // namespace
 
-CarrierAcquisition::CarrierAcquisition(CodeFit codeFit) : codeFit_(std::move(codeFit)) {
-    reset();
-}
+CarrierAcquisition::CarrierAcquisition(CodeFit codeFit) : codeFit_(std::move(codeFit)) { reset(); }
 
 void CarrierAcquisition::reset() {
     for (SearchTrack* t : {&quick_, &slow_}) {
@@ -158,8 +156,7 @@ Move CarrierAcquisition::considerNudge(float quality) {
     const double where = offset_ + near_.offset();
     const bool agrees = std::abs(where - lastNear_) < kSameNearHz;
     lastNear_ = near_.prominence() >= kNearProminence ? where : 1e9;
-    if (!agrees || lastNear_ > 1e8 || locked(quality) || std::abs(near_.offset()) < kNudgeHz)
-        return Move::None;
+    if (!agrees || lastNear_ > 1e8 || locked(quality) || std::abs(near_.offset()) < kNudgeHz) return Move::None;
     // Near the ends of its range the line could as well be an alias from the
     // other end; that far off, the searches jump.
     if (std::abs(near_.offset()) > kNudgeMaxHz) return Move::None;

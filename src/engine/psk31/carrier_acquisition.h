@@ -38,9 +38,9 @@ class CarrierAcquisition {
 public:
     // What the receiver knows of the signal it holds, at the moment of a call.
     struct LockFacts {
-        float quality = 0;      // the acquisition's slow quality measure, 0..1
-        float coherence = 0;    // how well the phase reference holds together now, 0..1
-        float residualHz = 0;   // the carrier turn the phase reference tracks, Hz
+        float quality = 0;     // the acquisition's slow quality measure, 0..1
+        float coherence = 0;   // how well the phase reference holds together now, 0..1
+        float residualHz = 0;  // the carrier turn the phase reference tracks, Hz
     };
     // How well the decoder's latest symbols fit the code with the mixer
     // `quarterTurns` x 7.8 Hz higher; a log-likelihood, only compared
@@ -50,10 +50,10 @@ public:
     // What the receiver does after a call; each includes the one before.
     enum class Move {
         None,
-        Follow,          // the mixer follows to offset(); the phase reference keeps up
-        Jump,            // the mixer moves to offset(), further than the phase
-                         // reference can follow: the decoder is told
-        JumpAndReplay,   // as Jump, then the decoder starts afresh and replay()
+        Follow,         // the mixer follows to offset(); the phase reference keeps up
+        Jump,           // the mixer moves to offset(), further than the phase
+                        // reference can follow: the decoder is told
+        JumpAndReplay,  // as Jump, then the decoder starts afresh and replay()
     };
 
     explicit CarrierAcquisition(CodeFit codeFit);
@@ -83,8 +83,8 @@ private:
         SearchTrack(int size, float prominenceNeeded, int agreeing)
             : search(size), prominence(prominenceNeeded), agreeingNeeded(agreeing) {}
         CarrierSearch search;
-        float prominence;     // line over its neighbourhood to be taken seriously
-        int agreeingNeeded;   // successive estimates in the same place
+        float prominence;    // line over its neighbourhood to be taken seriously
+        int agreeingNeeded;  // successive estimates in the same place
         int agreeing = 0;
         double lastLine = 1e9;
     };
@@ -103,26 +103,26 @@ private:
     bool bpsk_ = true;
     double limit_ = 50.0;
     double offset_ = 0.0;
-    double rate_ = 0.0;        // the loop's drift term, Hz a symbol
+    double rate_ = 0.0;  // the loop's drift term, Hz a symbol
 
-    SearchTrack quick_{512, 10.0f, 2};   // 1 s, quick on a preamble or idle
+    SearchTrack quick_{512, 10.0f, 2};  // 1 s, quick on a preamble or idle
     // 4 s, for weak signals: squared for BPSK31; for QPSK31 the fourth power,
     // which shows its data too and needs the time.
     SearchTrack slow_{2048, 5.0f, 3};
-    NearCarrierSearch near_;   // QPSK31 only
-    double lastNear_ = 1e9;    // where near_ last saw the carrier, or 1e9
-    cf meanTurn_{0, 0};        // QPSK31: mean symbol-to-symbol turn, unit phasors
+    NearCarrierSearch near_;  // QPSK31 only
+    double lastNear_ = 1e9;   // where near_ last saw the carrier, or 1e9
+    cf meanTurn_{0, 0};       // QPSK31: mean symbol-to-symbol turn, unit phasors
     int aliasSymbols_ = 0;
-    int aliasCooldown_ = 0;    // symbols until a line at an alias is checked again
+    int aliasCooldown_ = 0;  // symbols until a line at an alias is checked again
 
-    int verifying_ = 0;        // symbols until a jump is judged
-    int rejecting_ = 0;        // symbols until a rejected line may be tried again
+    int verifying_ = 0;  // symbols until a jump is judged
+    int rejecting_ = 0;  // symbols until a rejected line may be tried again
     double preJumpOffset_ = 0, rejectedLine_ = 0;
     float preJumpQuality_ = 0;
     float coherenceSlow_ = 0;
     // The last seconds of baseband and the offset each was taken at,
     // decoded again after a jump.
-    static constexpr int kRecent = 3072;   // 6 s at 500 Hz
+    static constexpr int kRecent = 3072;  // 6 s at 500 Hz
     std::array<cf, kRecent> recent_{};
     std::array<float, kRecent> recentOffset_{};
     int recentHead_ = 0, recentCount_ = 0;

@@ -6,8 +6,7 @@
 namespace psk31 {
 
 CarrierSearch::CarrierSearch(int size) : fft_(size), size_(size), hop_(size / 4) {
-    for (int i = 0; i < size_; ++i)
-        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / size_));
+    for (int i = 0; i < size_; ++i) window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / size_));
     setLimit(50);
     reset();
 }
@@ -88,8 +87,7 @@ void CarrierSearch::analyse(double tuning) {
     lineStrength_ = 0;
     const float rate = frames_ < 4 ? 1.0f / static_cast<float>(frames_ + 1) : 0.25f;
     ++frames_;
-    for (int i = 0; i < size_; ++i)
-        average_[i] += (static_cast<float>(std::norm(out[i])) - average_[i]) * rate;
+    for (int i = 0; i < size_; ++i) average_[i] += (static_cast<float>(std::norm(out[i])) - average_[i]) * rate;
 
     if (order_ == 1) {
         analyseTones(tuning);

@@ -19,14 +19,14 @@ namespace psk31 {
 
 class CarrierSearch {
 public:
-    static constexpr int kMaxSize = 2048;   // 4.1 s at 500 Hz
+    static constexpr int kMaxSize = 2048;  // 4.1 s at 500 Hz
     static constexpr int kPrefilterTaps = 33;
 
     // `size` samples at 500 Hz per spectrum (a power of two up to kMaxSize),
     // a fresh estimate every size / 4.
     explicit CarrierSearch(int size = 512);
     void reset();
-    void setOrder(int m);   // 1: reversal tones; 2 or 4: M-th power line
+    void setOrder(int m);  // 1: reversal tones; 2 or 4: M-th power line
     // Search range in Hz each side of the set frequency.
     void setLimit(double hz);
     // One 500 Hz baseband sample taken at `tuning` Hz offset from the set
@@ -61,8 +61,8 @@ private:
     double limit_ = 50;
     double offset_ = 0;
     float prominence_ = 0;
-    double tuning_ = 0;        // the tuning of the latest spectrum
-    float lineStrength_ = 0;   // its strongest line
+    double tuning_ = 0;       // the tuning of the latest spectrum
+    float lineStrength_ = 0;  // its strongest line
 };
 
 }  // namespace psk31

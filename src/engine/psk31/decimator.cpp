@@ -13,8 +13,8 @@ Downconverter::Downconverter() {
     for (int i = 0; i < kTaps; ++i) {
         const double n = i - (kTaps - 1) / 2.0;
         const double sinc = n == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * n) / (kPi * n);
-        const double w = 0.42 - 0.5 * std::cos(2 * kPi * (i + 0.5) / kTaps) +
-                         0.08 * std::cos(4 * kPi * (i + 0.5) / kTaps);
+        const double w =
+            0.42 - 0.5 * std::cos(2 * kPi * (i + 0.5) / kTaps) + 0.08 * std::cos(4 * kPi * (i + 0.5) / kTaps);
         taps_[i] = static_cast<float>(sinc * w);
         sum += sinc * w;
     }

@@ -18,14 +18,14 @@ namespace {
 
 // DataReady and Imd give way to characters when the event queue is this full.
 constexpr std::size_t kEventReserve = 1024;
-constexpr int kReportInterval = 1000;    // samples between DataReady events (8 a second)
-constexpr std::size_t kBlock = 1024;     // audio is converted in pieces of this size
+constexpr int kReportInterval = 1000;  // samples between DataReady events (8 a second)
+constexpr std::size_t kBlock = 1024;   // audio is converted in pieces of this size
 constexpr int kCwTextSize = 128;
 
 struct Command {
     enum class Kind { Start, Abort, Clear, CwText, FlushRx } kind;
     int arg = 0;
-    uint64_t mark = 0;                  // the transmit queue's mark when the command was given
+    uint64_t mark = 0;  // the transmit queue's mark when the command was given
     std::array<char, kCwTextSize> text{};
 };
 
@@ -87,9 +87,8 @@ struct Engine::Impl : public CharacterSink {
     }
 
     void applySettings() {
-        const int now[7] = {rxFrequency.load(), afcLimit.load(), rxMode.load(),
-                            squelchLevel.load(), squelchSpeed.load(), txFrequency.load(),
-                            cwSpeed.load()};
+        const int now[7] = {rxFrequency.load(),  afcLimit.load(),    rxMode.load(), squelchLevel.load(),
+                            squelchSpeed.load(), txFrequency.load(), cwSpeed.load()};
         if (now[0] != applied[0]) rx.setFrequency(now[0]);
         if (now[1] != applied[1]) rx.setAfcLimit(now[1]);
         if (now[2] != applied[2]) rx.setMode(static_cast<Mode>(now[2]));
@@ -131,9 +130,7 @@ struct Engine::Impl : public CharacterSink {
         }
     }
 
-    void report() {
-        post(Event::dataReady(static_cast<int32_t>(std::lround(rx.trackedFrequency())), rx.quality()));
-    }
+    void report() { post(Event::dataReady(static_cast<int32_t>(std::lround(rx.trackedFrequency())), rx.quality())); }
 
     void publishSpectrum() {
         std::unique_lock<std::mutex> lock(snapshotLock, std::try_to_lock);
@@ -159,8 +156,7 @@ void Engine::processRx(const int16_t* samples, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         // Stop at each report boundary so DataReady reflects the audio so far.
-        const std::size_t n = std::min({count - done, kBlock,
-                                        static_cast<std::size_t>(kReportInterval - e.rxClock)});
+        const std::size_t n = std::min({count - done, kBlock, static_cast<std::size_t>(kReportInterval - e.rxClock)});
         if (e.spectrum.process(samples + done, n)) e.publishSpectrum();
         for (std::size_t i = 0; i < n; ++i) e.buffer[i] = samples[done + i] * (1.0f / 32768.0f);
         e.rx.process(e.buffer.data(), n, e);

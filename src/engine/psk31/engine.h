@@ -101,19 +101,19 @@ public:
     void setRxMode(Mode mode);
     void setSquelch(int level, int speed);  // level 0..100, speed 0 fast, 1 slow
     void setTxFrequency(int hz);
-    void startTx(Mode mode);     // begins with the preamble of reversals
-    void stopTx();               // sendControl(TxControl::EndAfterQueued)
-    void abortTx();              // silence at once, Status 0
-    void clearTx();              // drop buffered text not yet sent
+    void startTx(Mode mode);  // begins with the preamble of reversals
+    void stopTx();            // sendControl(TxControl::EndAfterQueued)
+    void abortTx();           // silence at once, Status 0
+    void clearTx();           // drop buffered text not yet sent
     // Queue text for transmission. The queue holds kTxQueueCapacity entries;
     // when it is full the rest is refused, never dropped silently: the
     // return value says how many characters were taken.
     std::size_t sendText(std::string_view latin1);
-    std::size_t sendCharacter(int code);   // one 8-bit character; 1 if queued
+    std::size_t sendCharacter(int code);  // one 8-bit character; 1 if queued
     std::size_t txSpaceAvailable() const;
     void sendControl(TxControl code);
     void setCwIdText(std::string_view latin1);
-    void setCwIdSpeed(int speed);   // words per minute = 10 + 5 * speed (0 -> 10, 2 -> 20)
+    void setCwIdSpeed(int speed);  // words per minute = 10 + 5 * speed (0 -> 10, 2 -> 20)
     bool transmitting() const;
     // Airtime of the text queued and not yet sent, in bits (31.25 a second):
     // what waits in the queue and the rest of the character on the air.

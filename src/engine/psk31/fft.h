@@ -3,8 +3,8 @@
 // execute() neither allocates nor locks.
 #pragma once
 
-#include <complex>
 #include <fftw3.h>
+#include <complex>
 
 namespace psk31 {
 

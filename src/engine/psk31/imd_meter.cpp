@@ -13,8 +13,7 @@ ImdMeter::ImdMeter() {
         window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 0.5) / kWindow));
     for (int p = 0; p < 8; ++p)
         for (int i = 0; i < kWindow; ++i)
-            probes_[p][i] = std::polar(window_[i],
-                                       static_cast<float>(-2 * kPi * kProbeHz[p] * i / kBasebandRate));
+            probes_[p][i] = std::polar(window_[i], static_cast<float>(-2 * kPi * kProbeHz[p] * i / kBasebandRate));
     reset();
 }
 

@@ -16,7 +16,7 @@ namespace psk31 {
 
 class ImdMeter {
 public:
-    static constexpr int kWindow = 256;           // 0.512 s at 500 Hz
+    static constexpr int kWindow = 256;  // 0.512 s at 500 Hz
     static constexpr double kMinSnrDb = 26.0;
 
     ImdMeter();

@@ -64,7 +64,7 @@ void NearCarrierSearch::analyse() {
     const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
     double bin = best + delta;
     if (bin > kPadded / 2) bin -= kPadded;
-    const double absolute = bin * kSymbolRate / kPadded / 4;   // from the set frequency
+    const double absolute = bin * kSymbolRate / kPadded / 4;  // from the set frequency
     // Relative to the tuning now, folded into the unambiguous range.
     offset_ = std::remainder(absolute - tuning_, 2 * kRangeHz);
     std::nth_element(power_.begin(), power_.begin() + kPadded / 2, power_.end());

@@ -18,9 +18,9 @@ namespace psk31 {
 
 class NearCarrierSearch {
 public:
-    static constexpr int kSymbols = 128;   // 4.1 s
+    static constexpr int kSymbols = 128;  // 4.1 s
     static constexpr int kPadded = 4 * kSymbols;
-    static constexpr int kFirstAfter = 64;   // 2 s of a new signal
+    static constexpr int kFirstAfter = 64;  // 2 s of a new signal
     static constexpr int kHop = 16;
     static constexpr double kRangeHz = kSymbolRate / 8;
 
@@ -43,7 +43,7 @@ private:
     int head_ = 0;
     int count_ = 0;
     int sinceLast_ = 0;
-    double mixerPhase_ = 0;    // 4 x the mixer's turn since reset, radians
+    double mixerPhase_ = 0;  // 4 x the mixer's turn since reset, radians
     double tuning_ = 0;
     double offset_ = 0;
     float prominence_ = 0;

@@ -39,8 +39,7 @@ void PhaseReference::setOrder(int m) {
     for (int i = 0; i < window_; ++i)
         weights_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 1) / (window_ + 1)));
     for (int i = 0; i < 2 * kShortHalf + 1; ++i)
-        shortWeights_[i] =
-            static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 1) / (2 * kShortHalf + 2)));
+        shortWeights_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (i + 1) / (2 * kShortHalf + 2)));
     reset();
 }
 
@@ -96,10 +95,8 @@ bool PhaseReference::emit(cf& z, float& noise) {
         if (order_ == 2) {
             cf pairs(0, 0);
             for (int i = 1; i < window_; ++i)
-                pairs += weights_[i] * powered_[(head_ + i) % window_] *
-                         std::conj(powered_[(head_ + i - 1) % window_]);
-            if (std::norm(pairs) > 0)
-                turn_ += (std::clamp(std::arg(pairs), -limit, limit) - turn_) * (1.0f / 16.0f);
+                pairs += weights_[i] * powered_[(head_ + i) % window_] * std::conj(powered_[(head_ + i - 1) % window_]);
+            if (std::norm(pairs) > 0) turn_ += (std::clamp(std::arg(pairs), -limit, limit) - turn_) * (1.0f / 16.0f);
         }
         // Sum over the window with that turn taken out, so a carrier a little
         // off frequency still adds up in phase; and over the few symbols
@@ -142,8 +139,8 @@ bool PhaseReference::emit(cf& z, float& noise) {
             // together (else a burst of noise would walk it, and the AFC with it).
             if (order_ == 4) {
                 // Just after the AFC jumped the turn is unknown: learn it fast.
-                const float weight = settling_ > 0 ? 1.0f / 8.0f
-                                                   : std::max(coherence_ * coherence_, 0.25f) * (1.0f / 16.0f);
+                const float weight =
+                    settling_ > 0 ? 1.0f / 8.0f : std::max(coherence_ * coherence_, 0.25f) * (1.0f / 16.0f);
                 if (settling_ > 0) --settling_;
                 turn_ += (order_ * (candidate - phase_) - turn_) * weight;
                 turn_ = std::clamp(turn_, -limit, limit);
@@ -161,13 +158,12 @@ bool PhaseReference::emit(cf& z, float& noise) {
     const float power = std::norm(turned);
     // A plain mean until 32 samples are in, then a running mean over about 32.
     const float rate = 1.0f / static_cast<float>(std::min(++averaged_, 32));
-    amplitude_ += (p.real() - amplitude_) * rate;   // running mean of A^M
+    amplitude_ += (p.real() - amplitude_) * rate;  // running mean of A^M
     meanSquare_ += (power - meanSquare_) * rate;
     quadrature_ += (turned.imag() * turned.imag() - quadrature_) * rate;
     fourth_ += (power * power - fourth_) * rate;
 
-    const float longA2 =
-        std::max(order_ == 4 ? std::sqrt(std::max(amplitude_, 0.0f)) : amplitude_, 1e-20f);
+    const float longA2 = std::max(order_ == 4 ? std::sqrt(std::max(amplitude_, 0.0f)) : amplitude_, 1e-20f);
     // The signal's strength over the few symbols round the centre, less the
     // noise (which does not fade): fading moves it within a character.
     float localPower = 0, shortWeight = 0;
@@ -191,7 +187,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
     float a2 = std::max(localPower - 2 * longNoise, 0.1f * longA2);
     float noiseVar;
     if (order_ == 2) {
-        noiseVar = quadrature_;   // all the signal lies on the carrier's axis
+        noiseVar = quadrature_;  // all the signal lies on the carrier's axis
     } else {
         // QPSK31 fills both axes: the second and fourth moments of a constant
         // envelope in Gaussian noise give the signal power without any phase.
@@ -238,7 +234,7 @@ void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
     const float a2 = std::max(order_ == 4 ? std::sqrt(std::max(clean_.amplitude, 0.0f)) : clean_.amplitude, 1e-20f);
     float noiseVar;
     if (order_ == 2) {
-        noiseVar = clean_.quadrature;   // all the signal lies on the carrier's axis
+        noiseVar = clean_.quadrature;  // all the signal lies on the carrier's axis
     } else {
         // The second and fourth moments of a constant envelope: blind to the
         // phase, and on noise alone they read nothing. A fading signal's

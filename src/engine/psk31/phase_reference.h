@@ -37,7 +37,7 @@ public:
 
     PhaseReference();
     void reset();
-    void setOrder(int m);            // 2 or 4
+    void setOrder(int m);  // 2 or 4
     // The input already has the carrier phase removed (an ideal receiver).
     void setCoherentInput(bool on) { coherent_ = on; }
 
@@ -48,7 +48,6 @@ public:
     // Releases the delayed samples at the end of a signal, one per call
     // (call it halfWindow() times; false for one that is not ready).
     bool drain(cf& z, float& noise);
-
 
     // The carrier's residual turn per symbol (radians), as the reference sees it.
     float residualTurn() const { return turn_ / order_; }
@@ -83,26 +82,26 @@ private:
     std::array<float, kMaxWindow> weights_{};
     int half_ = kHalfWindowBpsk;
     int window_ = 2 * kHalfWindowBpsk + 1;
-    float fourth_ = 0;    // running mean of |z|^4
-    int count_ = 0;          // samples held, up to window_
-    int head_ = 0;           // where the next sample goes
+    float fourth_ = 0;  // running mean of |z|^4
+    int count_ = 0;     // samples held, up to window_
+    int head_ = 0;      // where the next sample goes
     int draining_ = 0;
     float phase_ = 0;
-    float turn_ = 0;      // of the M-th power, radians a symbol
-    int settling_ = 0;    // symbols of fast turn learning left after a jump
+    float turn_ = 0;    // of the M-th power, radians a symbol
+    int settling_ = 0;  // symbols of fast turn learning left after a jump
     std::array<float, 2 * kShortHalf + 1> shortWeights_{};
     float fading_ = 0;    // how much better the short window holds together
     bool short_ = false;  // using the short window
     float coherentWeight_ = 1;
-    float powerMean_ = 0, powerSquare_ = 0;   // of the local power, over 64 symbols
-    float spread_ = 0;   // the local power's spread over its mean squared
+    float powerMean_ = 0, powerSquare_ = 0;  // of the local power, over 64 symbols
+    float spread_ = 0;                       // the local power's spread over its mean squared
     float coherence_ = 0;
     float snrDb_ = -20;
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;
     struct Moments {
         float amplitude = 0, meanSquare = 0, quadrature = 0, fourth = 0, across = 0;
     };
-    Moments clean_;   // of the samples with the neighbours' leakage taken out
+    Moments clean_;  // of the samples with the neighbours' leakage taken out
     int averaged_ = 0;
     bool started_ = false;
 };

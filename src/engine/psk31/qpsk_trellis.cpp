@@ -8,8 +8,8 @@
 namespace psk31 {
 namespace {
 constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
-constexpr float kSlipPenalty = 6.0f;      // nats, to follow a quarter-turn slip
-constexpr float kCarrierPenalty = 6.0f;   // nats, into or out of a steady carrier
+constexpr float kSlipPenalty = 6.0f;     // nats, to follow a quarter-turn slip
+constexpr float kCarrierPenalty = 6.0f;  // nats, into or out of a steady carrier
 const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 }  // namespace
 
@@ -60,10 +60,9 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
     float branch[64];
     for (int k = 0; k < 64; ++k) {
         const cf mu = kQuarter[(k >> 2) & 3] + kIsi * (kQuarter[k >> 4] + kQuarter[k & 3]);
-        const float coherent =
-            ((sample.real() * mu.real() + sample.imag() * mu.imag()) - 0.5f * std::norm(mu)) * inv;
-        branch[k] = a * coherent + (1 - a) * (differential[(((k >> 2) & 3) - (k >> 4)) & 3] +
-                                               twoTurn[((k & 3) - (k >> 4)) & 3]);
+        const float coherent = ((sample.real() * mu.real() + sample.imag() * mu.imag()) - 0.5f * std::norm(mu)) * inv;
+        branch[k] = a * coherent +
+                    (1 - a) * (differential[(((k >> 2) & 3) - (k >> 4)) & 3] + twoTurn[((k & 3) - (k >> 4)) & 3]);
     }
     before_ = last_;
     beforeNoise_ = lastNoise_;
@@ -108,8 +107,7 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
             int turns = qpskQuarterTurns(convolutionalOutput(static_cast<unsigned>(u)));
             if (lsb_) turns = (4 - turns) & 3;
             const int q3 = (q2 + turns) & 3;
-            relax((u << 4) | (q2 << 2) | q3, m + branch[(c << 2) | q3] - kCarrierPenalty, s,
-                  static_cast<uint8_t>(u));
+            relax((u << 4) | (q2 << 2) | q3, m + branch[(c << 2) | q3] - kCarrierPenalty, s, static_cast<uint8_t>(u));
         }
     }
     // A quarter-turn slip of the reference: any state may take over the

@@ -24,9 +24,9 @@ public:
 
 class QpskTrellis {
 public:
-    static constexpr int kDepth = 64;   // symbols of traceback
+    static constexpr int kDepth = 64;  // symbols of traceback
     static constexpr int kCodeStates = 256;
-    static constexpr int kStates = kCodeStates + 16;   // + steady carrier (q1, q2)
+    static constexpr int kStates = kCodeStates + 16;  // + steady carrier (q1, q2)
     static constexpr uint8_t kNoBit = 2;
 
     QpskTrellis();
@@ -56,7 +56,7 @@ private:
     cf last_{0, 0};
     float lastNoise_ = 1;
     float lastWeight_ = 1;
-    cf before_{0, 0};        // the sample before last_
+    cf before_{0, 0};  // the sample before last_
     float beforeNoise_ = 1;
     bool haveLast_ = false;
     bool lsb_ = false;

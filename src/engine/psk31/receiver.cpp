@@ -24,8 +24,7 @@ void Receiver::SquelchGate::onCharacter(int code) {
     if (q >= std::max(owner->squelchLevel_, 1) && out) out->onCharacter(code);
 }
 
-Receiver::Receiver()
-    : acquisition_([this](int quarterTurns) { return decoder_.codeFit(quarterTurns); }) {
+Receiver::Receiver() : acquisition_([this](int quarterTurns) { return decoder_.codeFit(quarterTurns); }) {
     gate_.owner = this;
     reset();
 }
@@ -156,8 +155,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     // either mode copies at 1 % CER, above what noise alone reaches. 100 at
     // about +6 dB SNR.
     const float correction = decoder_.mode() == Mode::Bpsk ? 0.0f : kQpskQualityDb;
-    const float shown =
-        std::clamp((decoder_.snrDb() + correction - kQualityZeroDb) / kQualitySpanDb, 0.0f, 1.0f);
+    const float shown = std::clamp((decoder_.snrDb() + correction - kQualityZeroDb) / kQualitySpanDb, 0.0f, 1.0f);
     shownFast_ += (shown - shownFast_) * (1.0f / 4.0f);
     shownSlow_ += (shown - shownSlow_) * (1.0f / 16.0f);
     // Where the acquisition's own measure sees nothing at all (under about
@@ -172,8 +170,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     meanPower_ += (power - meanPower_) * (1.0f / 16.0f);
     const cf turn = y * std::conj(lastSymbol_);
     const float scale = std::sqrt(std::max(meanPower_, 1e-30f));
-    cf v = std::abs(turn) > 0 ? turn / std::abs(turn) * std::min(std::abs(y) / scale, 1.0f)
-                              : cf(0, 0);
+    cf v = std::abs(turn) > 0 ? turn / std::abs(turn) * std::min(std::abs(y) / scale, 1.0f) : cf(0, 0);
     vectors_[vectorHead_] = v;
     vectorHead_ = (vectorHead_ + 1) % 8;
     imd_.symbol(turn.real() < 0);

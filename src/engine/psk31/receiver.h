@@ -37,8 +37,8 @@ public:
     void reset();
 
     void setMode(Mode mode);
-    void setFrequency(double hz);      // the set receive frequency
-    void setAfcLimit(double hz);       // 0 turns the AFC off
+    void setFrequency(double hz);           // the set receive frequency
+    void setAfcLimit(double hz);            // 0 turns the AFC off
     void setSquelch(int level, int speed);  // 0..100; speed 0 fast, 1 slow
 
     // Audio in (full scale 1.0). Characters that pass the squelch go to `sink`.
@@ -48,7 +48,7 @@ public:
     void flush(CharacterSink& sink, int quietSymbols = 0);
 
     double trackedFrequency() const { return downconverter_.frequency(); }
-    int quality() const;                // 0..100 at the chosen squelch speed
+    int quality() const;  // 0..100 at the chosen squelch speed
     // Last eight phase vectors as x, y pairs, +/-1000.
     void vectors(int32_t* out16) const;
     // IMD in dB when a fresh, valid reading came in since the last call.
@@ -77,15 +77,15 @@ private:
     SquelchGate gate_;
 
     double setFrequency_ = 1000.0;
-    float qualityFast_ = 0, qualitySlow_ = 0;   // the acquisition's measure, 0..1
-    float shownFast_ = 0, shownSlow_ = 0;       // quality() before scaling, 0..1
+    float qualityFast_ = 0, qualitySlow_ = 0;  // the acquisition's measure, 0..1
+    float shownFast_ = 0, shownSlow_ = 0;      // quality() before scaling, 0..1
     int squelchLevel_ = 0;
     int squelchSpeed_ = 0;
     // Quality when each recent symbol arrived (see releasedQuality()).
     static constexpr int kQualityHistory = 128;
     static constexpr int kReleaseDelay = PhaseReference::kMaxHalfWindow + BpskTrellis::kDepth;
-    static constexpr int kQualityAhead = 64;   // symbols after a character's own
-    static constexpr int kQualityBehind = 40;  // and before them
+    static constexpr int kQualityAhead = 64;         // symbols after a character's own
+    static constexpr int kQualityBehind = 40;        // and before them
     static constexpr std::size_t kQualityHeld = 32;  // symbols at a quality, for it to count
     std::array<uint8_t, kQualityHistory> qualityAt_{};
     int64_t symbolCount_ = 0;

@@ -45,7 +45,7 @@ double SymbolDecoder::codeFit(int quarterTurns) {
         void onBit(int) override {}
         void onCharacter(int) override {}
     } discard;
-    static const cf kBack[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};   // j^-n
+    static const cf kBack[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};  // j^-n
     fitQpsk_.reset();
     fitQpsk_.setLowerSideband(mode_ == Mode::QpskLsb);
     fitBpsk_.reset();

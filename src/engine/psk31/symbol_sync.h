@@ -40,7 +40,7 @@ private:
     float timing_ = 0;
     int symbols_ = 0;
     float fastPower_ = 0, slowPower_ = 0;
-    bool quiet_ = true;   // no signal since the power last fell away
+    bool quiet_ = true;  // no signal since the power last fell away
     cf last_{0, 0}, previous_{0, 0};
 };
 

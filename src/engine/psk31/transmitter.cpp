@@ -262,8 +262,7 @@ bool Transmitter::produce(float* out, std::size_t count, TxSource& source) {
             }
             const float w = blend_[sampleInSymbol_++];
             const std::complex<float> v = from_ * (1.0f - w) + to_ * w;
-            s = v.real() * static_cast<float>(std::cos(phase_)) -
-                v.imag() * static_cast<float>(std::sin(phase_));
+            s = v.real() * static_cast<float>(std::cos(phase_)) - v.imag() * static_cast<float>(std::sin(phase_));
         }
         out[i++] = peak_ * s;
         phase_ += phaseStep_;

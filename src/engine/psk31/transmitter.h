@@ -28,7 +28,7 @@ class Transmitter {
 public:
     static constexpr int kPreambleSymbols = 32;
     static constexpr int kPostambleSymbols = 32;
-    static constexpr int kFlushSymbols = 32;   // QPSK31: idle zeros before the postamble
+    static constexpr int kFlushSymbols = 32;  // QPSK31: idle zeros before the postamble
     static constexpr int kMaxCwText = 127;
     static constexpr float kDefaultPeak = 0.5f;  // -6 dBFS
 
@@ -70,10 +70,10 @@ private:
     Mode mode_ = Mode::Bpsk;
     State state_ = State::Off;
     State afterRampDown_ = State::Off;
-    int count_ = 0;                       // symbols left in the current stretch
+    int count_ = 0;  // symbols left in the current stretch
     std::complex<float> from_{0, 0}, to_{0, 0};
     int sampleInSymbol_ = kSamplesPerSymbol;
-    uint16_t wordBits_ = 0;               // bits still to send, first in bit (wordLength_ - 1)
+    uint16_t wordBits_ = 0;  // bits still to send, first in bit (wordLength_ - 1)
     int wordLength_ = 0;
     int pendingItem_ = -1;
     ConvolutionalEncoder encoder_;
@@ -84,14 +84,14 @@ private:
     // CW keying
     std::array<char, kMaxCwText + 1> cwText_{};
     int cwLength_ = 0;
-    int cwUnit_ = 480;                    // samples per dot (20 WPM)
+    int cwUnit_ = 480;  // samples per dot (20 WPM)
     int cwChar_ = 0, cwElement_ = 0;
     bool cwKey_ = false;
     bool cwGapPending_ = false;
     int cwRemaining_ = 0;
     int cwRamp_ = 0;
 
-    static constexpr int kCwRampSamples = 40;   // 5 ms raised-cosine edges
+    static constexpr int kCwRampSamples = 40;  // 5 ms raised-cosine edges
     std::array<float, kSamplesPerSymbol> blend_{};
     std::array<float, kCwRampSamples + 1> cwEdge_{};
 };

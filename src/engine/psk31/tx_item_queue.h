@@ -63,12 +63,12 @@ private:
     void keepControl(uint16_t item);
 
     SpscQueue<uint16_t> items_;
-    uint64_t pushed_ = 0;                      // producer: items ever queued
-    std::atomic<uint64_t> bitsPushed_{0};      // producer: their airtime
-    uint64_t popped_ = 0;                      // consumer: items ever taken off items_
-    uint64_t dropUntil_ = 0;                   // consumer: text up to here is skipped
-    std::atomic<uint64_t> bitsTaken_{0};       // consumer: airtime sent or dropped
-    std::array<uint16_t, 4> kept_{};           // control codes a clear held back (at most 3)
+    uint64_t pushed_ = 0;                  // producer: items ever queued
+    std::atomic<uint64_t> bitsPushed_{0};  // producer: their airtime
+    uint64_t popped_ = 0;                  // consumer: items ever taken off items_
+    uint64_t dropUntil_ = 0;               // consumer: text up to here is skipped
+    std::atomic<uint64_t> bitsTaken_{0};   // consumer: airtime sent or dropped
+    std::array<uint16_t, 4> kept_{};       // control codes a clear held back (at most 3)
     int keptCount_ = 0;
 };
 

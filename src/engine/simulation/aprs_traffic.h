@@ -21,7 +21,7 @@ enum class AprsKind {
     Status,
     Object,
     Item,
-    Weather,              // positionless and position weather reports
+    Weather,  // positionless and position weather reports
     Telemetry,
     MicE,
     Bulletin,
@@ -40,9 +40,11 @@ public:
 
 private:
     uint64_t random();
-    int uniform(int lo, int hi);   // lo..hi inclusive
+    int uniform(int lo, int hi);  // lo..hi inclusive
     template <std::size_t N>
-    const char* pick(const char* const (&table)[N]) { return table[uniform(0, int(N) - 1)]; }
+    const char* pick(const char* const (&table)[N]) {
+        return table[uniform(0, int(N) - 1)];
+    }
     std::string callsign(bool withSsid);
     std::string latitude();
     std::string longitude();

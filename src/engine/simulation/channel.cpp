@@ -17,8 +17,7 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Independent streams for noise and the two fading paths from one seed.
-uint64_t splitMix64(uint64_t x)
-{
+uint64_t splitMix64(uint64_t x) {
     x += 0x9e3779b97f4a7c15ULL;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
     x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
@@ -39,8 +38,7 @@ constexpr std::string_view kInterfererText =
 // talking however long the wanted signal lasts.
 class CyclingText : public TxSource {
 public:
-    int next() override
-    {
+    int next() override {
         const int c = uint8_t(kInterfererText[position_]);
         position_ = (position_ + 1) % kInterfererText.size();
         return c;
@@ -58,8 +56,7 @@ public:
     static constexpr int kHalfLength = 63;
     static constexpr int kLength = 2 * kHalfLength + 1;
 
-    AnalyticFilter()
-    {
+    AnalyticFilter() {
         for (int m = -kHalfLength; m <= kHalfLength; ++m) {
             double h = 0.0;
             if (m % 2 != 0) {
@@ -72,15 +69,13 @@ public:
         reset();
     }
 
-    void reset()
-    {
+    void reset() {
         std::fill(std::begin(history_), std::end(history_), 0.0);
         head_ = 0;
     }
 
     // Takes x[n], returns the analytic sample for x[n - kHalfLength].
-    std::complex<double> process(double x)
-    {
+    std::complex<double> process(double x) {
         // Each sample is stored twice so the newest kLength samples are always
         // one contiguous run.
         history_[head_] = x;
@@ -90,8 +85,7 @@ public:
         double imag = 0.0;
         // Only odd offsets from the centre carry weight, and with an odd
         // half length those sit at even indices.
-        for (int k = 0; k < kLength; k += 2)
-            imag += taps_[k] * window[kLength - 1 - k];
+        for (int k = 0; k < kLength; k += 2) imag += taps_[k] * window[kLength - 1 - k];
         return {window[kHalfLength], imag};
     }
 
@@ -105,27 +99,21 @@ private:
 
 // ---------------------------------------------------------------------------
 
-double activePower(std::span<const float> samples)
-{
+double activePower(std::span<const float> samples) {
     float peak = 0.0f;
-    for (float s : samples)
-        peak = std::max(peak, std::fabs(s));
-    if (peak == 0.0f)
-        return 0.0;
+    for (float s : samples) peak = std::max(peak, std::fabs(s));
+    if (peak == 0.0f) return 0.0;
     const float threshold = 0.01f * peak;
     auto above = [threshold](float s) { return std::fabs(s) > threshold; };
     const auto first = std::find_if(samples.begin(), samples.end(), above);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), above).base();
     double sum = 0.0;
-    for (auto it = first; it != last; ++it)
-        sum += double(*it) * double(*it);
+    for (auto it = first; it != last; ++it) sum += double(*it) * double(*it);
     return sum / double(last - first);
 }
 
-double noisePowerFor(double signalPower, double snrDb)
-{
-    if (std::isinf(snrDb) && snrDb > 0)
-        return 0.0;
+double noisePowerFor(double signalPower, double snrDb) {
+    if (std::isinf(snrDb) && snrDb > 0) return 0.0;
     const double inBandNoise = signalPower / std::pow(10.0, snrDb / 10.0);
     return inBandNoise * (double(kSampleRate) / 2.0) / 3000.0;
 }
@@ -134,20 +122,17 @@ double noisePowerFor(double signalPower, double snrDb)
 
 GaussianSource::GaussianSource(uint64_t seed) : seed_(seed) { reset(); }
 
-void GaussianSource::reset()
-{
+void GaussianSource::reset() {
     state_ = seed_;
     hasSpare_ = false;
 }
 
-uint64_t GaussianSource::nextBits()
-{
+uint64_t GaussianSource::nextBits() {
     state_ += 0x9e3779b97f4a7c15ULL;
     return splitMix64(state_);
 }
 
-double GaussianSource::next()
-{
+double GaussianSource::next() {
     if (hasSpare_) {
         hasSpare_ = false;
         return spare_;
@@ -163,8 +148,7 @@ double GaussianSource::next()
 
 // ---------------------------------------------------------------------------
 
-FadingTap::FadingTap(double spreadHz, double sampleRate, uint64_t seed) : noise_(seed)
-{
+FadingTap::FadingTap(double spreadHz, double sampleRate, uint64_t seed) : noise_(seed) {
     if (spreadHz > 0.0) {
         const double sigma = spreadHz / 2.0;
         // The gain is shaped at 64 samples per Doppler standard deviation (at
@@ -182,15 +166,13 @@ FadingTap::FadingTap(double spreadHz, double sampleRate, uint64_t seed) : noise_
             filter_.push_back(h);
             energy += h * h;
         }
-        for (double& h : filter_)
-            h /= std::sqrt(energy);  // unit-power noise in, unit-power gain out
+        for (double& h : filter_) h /= std::sqrt(energy);  // unit-power noise in, unit-power gain out
         history_.resize(2 * filter_.size());
     }
     reset();
 }
 
-void FadingTap::reset()
-{
+void FadingTap::reset() {
     noise_.reset();
     head_ = 0;
     phase_ = 0;
@@ -199,13 +181,11 @@ void FadingTap::reset()
         return;
     }
     // Fill the filter first so the gain is stationary from the first sample.
-    for (std::size_t i = 0; i + 1 < filter_.size(); ++i)
-        shapedSample();
+    for (std::size_t i = 0; i + 1 < filter_.size(); ++i) shapedSample();
     current_ = shapedSample();
 }
 
-std::complex<double> FadingTap::shapedSample()
-{
+std::complex<double> FadingTap::shapedSample() {
     const std::size_t length = filter_.size();
     const std::complex<double> white(noise_.next() * std::numbers::sqrt2 / 2.0,
                                      noise_.next() * std::numbers::sqrt2 / 2.0);
@@ -213,22 +193,18 @@ std::complex<double> FadingTap::shapedSample()
     history_[head_ + length] = white;
     head_ = (head_ + 1) % length;
     std::complex<double> sum = 0.0;
-    for (std::size_t k = 0; k < length; ++k)
-        sum += filter_[k] * history_[head_ + k];
+    for (std::size_t k = 0; k < length; ++k) sum += filter_[k] * history_[head_ + k];
     return sum;
 }
 
-std::complex<double> FadingTap::next()
-{
-    if (filter_.empty())
-        return 1.0;
+std::complex<double> FadingTap::next() {
+    if (filter_.empty()) return 1.0;
     if (phase_ == 0) {
         previous_ = current_;
         current_ = shapedSample();
     }
     const double u = double(phase_) / decimation_;
-    if (++phase_ == decimation_)
-        phase_ = 0;
+    if (++phase_ == decimation_) phase_ = 0;
     return previous_ + u * (current_ - previous_);
 }
 
@@ -252,8 +228,7 @@ struct Channel::Impl {
     double interfererPower = 0.0;  // at the output, keyed
     std::vector<float> interfererBlock;
 
-    explicit Impl(const ChannelConfig& c) : config(c), noise(subSeed(c.seed, 1))
-    {
+    explicit Impl(const ChannelConfig& c) : config(c), noise(subSeed(c.seed, 1)) {
         fading = c.fading.spreadHz > 0.0;
         needsAnalytic = fading || c.offsetHz != 0.0 || c.driftHzPerMin != 0.0;
         if (fading) {
@@ -263,12 +238,10 @@ struct Channel::Impl {
             delayLine.assign(std::size_t(delay) + 1, 0.0);
         }
         noiseSigma = std::sqrt(noisePowerFor(c.signalPower, c.snrDb));
-        if (c.interferer.enabled)
-            calibrateInterferer();
+        if (c.interferer.enabled) calibrateInterferer();
     }
 
-    void startInterferer(Transmitter& transmitter, CyclingText& text) const
-    {
+    void startInterferer(Transmitter& transmitter, CyclingText& text) const {
         text = CyclingText{};
         transmitter.reset();
         transmitter.setFrequency(config.carrierHz + config.interferer.offsetHz);
@@ -277,8 +250,7 @@ struct Channel::Impl {
 
     // The interferer's level is set against the wanted signal's keyed power, so
     // measure what our transmitter puts out over its first half minute.
-    void calibrateInterferer()
-    {
+    void calibrateInterferer() {
         Transmitter probe;
         CyclingText text;
         startInterferer(probe, text);
@@ -290,8 +262,7 @@ struct Channel::Impl {
         interferer = std::make_unique<Transmitter>();
     }
 
-    void reset()
-    {
+    void reset() {
         analytic.reset();
         if (path1) {
             path1->reset();
@@ -302,12 +273,10 @@ struct Channel::Impl {
         phase = 0.0;
         sampleIndex = 0;
         noise.reset();
-        if (interferer)
-            startInterferer(*interferer, interfererText);
+        if (interferer) startInterferer(*interferer, interfererText);
     }
 
-    double shiftAndFade(double x)
-    {
+    double shiftAndFade(double x) {
         std::complex<double> z = analytic.process(x);
         if (fading) {
             delayLine[delayHead] = z;
@@ -322,27 +291,21 @@ struct Channel::Impl {
         return y;
     }
 
-    void addInterferer(float* samples, std::size_t count)
-    {
+    void addInterferer(float* samples, std::size_t count) {
         interfererBlock.resize(count);
         interferer->produce(interfererBlock.data(), count, interfererText);
-        for (std::size_t i = 0; i < count; ++i)
-            samples[i] += float(interfererGain) * interfererBlock[i];
+        for (std::size_t i = 0; i < count; ++i) samples[i] += float(interfererGain) * interfererBlock[i];
     }
 
-    void process(float* samples, std::size_t count)
-    {
+    void process(float* samples, std::size_t count) {
         if (needsAnalytic) {
-            for (std::size_t i = 0; i < count; ++i, ++sampleIndex)
-                samples[i] = float(shiftAndFade(samples[i]));
+            for (std::size_t i = 0; i < count; ++i, ++sampleIndex) samples[i] = float(shiftAndFade(samples[i]));
         } else {
             sampleIndex += count;
         }
-        if (interferer)
-            addInterferer(samples, count);
+        if (interferer) addInterferer(samples, count);
         if (noiseSigma > 0.0) {
-            for (std::size_t i = 0; i < count; ++i)
-                samples[i] += float(noiseSigma * noise.next());
+            for (std::size_t i = 0; i < count; ++i) samples[i] += float(noiseSigma * noise.next());
         }
     }
 };
@@ -357,9 +320,6 @@ int Channel::latency() const { return d->needsAnalytic ? AnalyticFilter::kHalfLe
 
 double Channel::noisePower() const { return d->noiseSigma * d->noiseSigma; }
 
-double Channel::expectedPower() const
-{
-    return d->config.signalPower + d->interfererPower + noisePower();
-}
+double Channel::expectedPower() const { return d->config.signalPower + d->interfererPower + noisePower(); }
 
 }  // namespace sim

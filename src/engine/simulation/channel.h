@@ -50,7 +50,7 @@ struct InterfererConfig {
 };
 
 struct ChannelConfig {
-    double signalPower = 0.0;  // mean square of the wanted signal while keyed
+    double signalPower = 0.0;                                // mean square of the wanted signal while keyed
     double snrDb = std::numeric_limits<double>::infinity();  // infinity: no noise
     double offsetHz = 0.0;
     double driftHzPerMin = 0.0;

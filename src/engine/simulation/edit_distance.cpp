@@ -6,8 +6,7 @@
 
 namespace sim {
 
-std::size_t editDistance(std::string_view a, std::string_view b)
-{
+std::size_t editDistance(std::string_view a, std::string_view b) {
     // One row of the dynamic programme at a time: row[j] is the distance
     // between the first i characters of a and the first j of b.
     std::vector<std::size_t> row(b.size() + 1);
@@ -24,10 +23,8 @@ std::size_t editDistance(std::string_view a, std::string_view b)
     return row[b.size()];
 }
 
-double characterErrorRate(std::string_view reference, std::string_view decoded)
-{
-    if (reference.empty())
-        return decoded.empty() ? 0.0 : 1.0;
+double characterErrorRate(std::string_view reference, std::string_view decoded) {
+    if (reference.empty()) return decoded.empty() ? 0.0 : 1.0;
     return double(editDistance(reference, decoded)) / double(reference.size());
 }
 

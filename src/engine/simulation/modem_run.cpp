@@ -15,8 +15,7 @@ constexpr double kTargetRms = 3000.0;
 
 }  // namespace
 
-std::vector<int16_t> transmit(std::string_view latin1, const TxSettings& settings)
-{
+std::vector<int16_t> transmit(std::string_view latin1, const TxSettings& settings) {
     psk31::Engine engine;
     engine.setTxFrequency(settings.frequencyHz);
     engine.startTx(settings.mode);
@@ -30,35 +29,28 @@ std::vector<int16_t> transmit(std::string_view latin1, const TxSettings& setting
     const std::size_t limit = (latin1.size() + 60) * psk31::kSampleRate;
     bool over = false;
     while (!over) {
-        if (queued < latin1.size())
-            queued += engine.sendText(latin1.substr(queued));
+        if (queued < latin1.size()) queued += engine.sendText(latin1.substr(queued));
         if (queued == latin1.size() && !endQueued) {
             engine.sendControl(psk31::TxControl::EndAfterQueued);
             endQueued = true;
         }
         const bool keyed = engine.produceTx(block.data(), block.size());
-        if (keyed)
-            out.insert(out.end(), block.begin(), block.end());
+        if (keyed) out.insert(out.end(), block.begin(), block.end());
         psk31::Event event;
         while (engine.pollEvent(event))
-            if (event.transmissionOver())
-                over = true;
-        if (out.size() > limit)
-            throw std::runtime_error("the transmitter did not finish");
+            if (event.transmissionOver()) over = true;
+        if (out.size() > limit) throw std::runtime_error("the transmitter did not finish");
     }
     // Trim the silent end of the last block.
-    while (!out.empty() && out.back() == 0)
-        out.pop_back();
+    while (!out.empty() && out.back() == 0) out.pop_back();
     return out;
 }
 
-std::string receive(const std::vector<int16_t>& samples, const RxSettings& settings)
-{
+std::string receive(const std::vector<int16_t>& samples, const RxSettings& settings) {
     return receiveEvents(samples, settings).text;
 }
 
-Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& settings, std::size_t block)
-{
+Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& settings, std::size_t block) {
     psk31::Engine engine;
     engine.setRxMode(settings.mode);
     engine.setRxFrequency(settings.frequencyHz);
@@ -70,8 +62,7 @@ Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& s
         psk31::Event event;
         while (engine.pollEvent(event)) {
             out.events.push_back(event);
-            if (event.kind == psk31::Event::Kind::Character)
-                out.text.push_back(char(uint8_t(event.code)));
+            if (event.kind == psk31::Event::Kind::Character) out.text.push_back(char(uint8_t(event.code)));
         }
     };
     for (std::size_t at = 0; at < samples.size(); at += block) {
@@ -84,12 +75,10 @@ Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& s
     return out;
 }
 
-ChannelOutput throughChannel(const std::vector<int16_t>& keyed, sim::ChannelConfig config,
-                             double leadSeconds, double tailSeconds)
-{
+ChannelOutput throughChannel(const std::vector<int16_t>& keyed, sim::ChannelConfig config, double leadSeconds,
+                             double tailSeconds) {
     const std::vector<float> clean(keyed.begin(), keyed.end());
-    if (config.signalPower <= 0)
-        config.signalPower = activePower(clean);
+    if (config.signalPower <= 0) config.signalPower = activePower(clean);
     sim::Channel channel(config);
 
     const std::size_t lead = std::size_t(leadSeconds * psk31::kSampleRate);
@@ -105,8 +94,7 @@ ChannelOutput throughChannel(const std::vector<int16_t>& keyed, sim::ChannelConf
     out.samples.resize(x.size() - latency);
     for (std::size_t i = 0; i < out.samples.size(); ++i) {
         const double v = std::round(out.gain * x[i + latency]);
-        if (std::fabs(v) >= 32767.0)
-            ++out.clipped;
+        if (std::fabs(v) >= 32767.0) ++out.clipped;
         out.samples[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
     }
     return out;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "simulation/channel.h"
 #include "psk31/engine.h"
+#include "simulation/channel.h"
 
 namespace sim {
 
@@ -42,15 +42,15 @@ Reception receiveEvents(const std::vector<int16_t>& samples, const RxSettings& s
 
 struct ChannelOutput {
     std::vector<int16_t> samples;
-    double gain = 1.0;       // applied after the channel: the whole at about -20 dBFS
-    std::size_t clipped = 0; // samples that still hit full scale
+    double gain = 1.0;        // applied after the channel: the whole at about -20 dBFS
+    std::size_t clipped = 0;  // samples that still hit full scale
 };
 
 // The keyed signal with `leadSeconds` of silence before and `tailSeconds`
 // after, through the channel model. The channel's signal power is measured on
 // `keyed` unless `config` gives it (several transmissions with silence
 // between); its delay is taken out, so the signal starts where it did.
-ChannelOutput throughChannel(const std::vector<int16_t>& keyed, sim::ChannelConfig config,
-                             double leadSeconds, double tailSeconds);
+ChannelOutput throughChannel(const std::vector<int16_t>& keyed, sim::ChannelConfig config, double leadSeconds,
+                             double tailSeconds);
 
 }  // namespace sim
