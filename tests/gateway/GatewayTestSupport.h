@@ -38,6 +38,11 @@ public:
     QByteArray received;
 };
 
+// A raw loopback connection to port with a tiny receive window, for a client
+// that never reads: its descriptor, or -1 when it cannot connect. The caller
+// closes it.
+int ConnectNonReadingClient(quint16 port);
+
 // Writes the given [SERVER] lines into a profile file (CR LF line ends).
 inline void WriteServerProfile(const QString& path, const QString& serverLines)
 {

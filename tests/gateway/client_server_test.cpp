@@ -225,15 +225,8 @@ TEST_F(ClientServerTest, ClientThatNeverReadsIsClosedOnceItsBacklogPassesTheBoun
     StartedServer(kLimit);
 
     // A client with a tiny receive window that never reads.
-    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int stuck = ConnectNonReadingClient(server->boundPort());
     ASSERT_GE(stuck, 0);
-    const int small = 1024;
-    ::setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->boundPort());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_TRUE(WaitFor([&] { return State().size() == 2 && State()[1] == -1; }));
     auto reader = Connect();
 

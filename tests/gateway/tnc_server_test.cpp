@@ -157,15 +157,8 @@ TEST_F(TncServerTest, ClientThatNeverReadsIsClosedOnceItsBacklogPassesTheBound)
 {
     constexpr qint64 kLimit = 64 * 1024;
     Started(TncServer::Protocol::Kiss, kLimit);
-    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int stuck = ConnectNonReadingClient(server->boundPort());
     ASSERT_GE(stuck, 0);
-    const int small = 1024;
-    ::setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->boundPort());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_TRUE(WaitFor([&] { return server->connectionCount() == 1; }));
     auto reader = Connect();
 

@@ -19,6 +19,19 @@ protected:
         return w;
     }
 
+    // A loaded window on a quiet channel at tick 100, carrier detection on,
+    // the preamble "PRE".
+    frmPSK& Idle()
+    {
+        frmPSK& w = Started();
+        w.blnUseDcd = true;
+        w.lngTick = 100;
+        w.lngLastSignalTick = 0;
+        w.setStrPreamble(QStringLiteral("PRE"));
+        modem->clear();
+        return w;
+    }
+
     // One timer tick, as if the modem had just delivered a data notification.
     static void TickWithData(frmPSK& w)
     {

@@ -14,17 +14,6 @@ using Calls = std::vector<std::string>;
 
 class TransmitTest : public ModemFixture {
 protected:
-    // A quiet channel at tick 100 with carrier detection on.
-    frmPSK& Idle()
-    {
-        frmPSK& w = Started();
-        w.blnUseDcd = true;
-        w.lngTick = 100;
-        w.lngLastSignalTick = 0;
-        w.setStrPreamble(QStringLiteral("PRE"));
-        modem->clear();
-        return w;
-    }
     // Queues one line as the outbound path does and flushes at once.
     static void Queue(frmPSK& w, const QString& line)
     {

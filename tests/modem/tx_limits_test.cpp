@@ -47,22 +47,7 @@ TEST(TxAirtime, WholeLinesThatFitNeverCutALine)
 
 class TxLimitsTest : public ModemFixture {
 protected:
-    // A quiet channel at tick 100.
-    frmPSK& Idle()
-    {
-        frmPSK& w = Started();
-        w.blnUseDcd = true;
-        w.lngTick = 100;
-        w.lngLastSignalTick = 0;
-        w.setStrPreamble(QStringLiteral("PRE"));
-        modem->clear();
-        return w;
-    }
     static void Busy(frmPSK& w) { w.lngLastSignalTick = w.lngTick; }
-    static int BannersReading(const frmPSK& w, const QString& text)
-    {
-        return static_cast<int>(w.txtRx->toPlainText().split(QLatin1Char('\n')).count(text));
-    }
     static inline const QString kRefused
         = QStringLiteral("------------ TX QUEUE FULL: LINE REFUSED -----------");
     static inline const QString kWatchdog
@@ -135,7 +120,7 @@ TEST_F(TxLimitsTest, LineThatWouldPassTheQueueLimitIsRefusedWhole)
     EXPECT_NE(said.find("client line refused"), std::string::npos) << said;
     EXPECT_NE(said.find("TX_QUEUE_SECONDS = 10"), std::string::npos) << said;
     EXPECT_NE(said.find(": A>B:x"), std::string::npos) << said;
-    EXPECT_EQ(BannersReading(w, kRefused), 1);
+    EXPECT_EQ(LinesReading(w, kRefused), 1);
 }
 
 TEST_F(TxLimitsTest, LineLongerThanOneTransmissionMayBeIsRefused)
@@ -222,7 +207,7 @@ TEST_F(TxLimitsTest, ModemThatNeverEndsIsAbortedThirtySecondsPastTheLimit)
     EXPECT_FALSE(w.blnTransmitting);
     EXPECT_TRUE(w.strTxQueue.isEmpty());
     EXPECT_EQ(LinesReading(w, kEndBanner), 1);
-    EXPECT_EQ(BannersReading(w, kWatchdog), 1);
+    EXPECT_EQ(LinesReading(w, kWatchdog), 1);
     EXPECT_NE(said.find("transmitter watchdog"), std::string::npos) << said;
     EXPECT_NE(said.find("dropped 1 queued line(s)"), std::string::npos) << said;
 }

@@ -20,6 +20,17 @@ QString ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
+// The program copied into dir (its profile then lives beside it) with a
+// profile whose line port is any free one, so the test does not depend on
+// 3131 being free.
+bool PrivateCopyOnAFreePort(const QTemporaryDir& dir, const QString& program)
+{
+    if (!QFile::copy(QStringLiteral(SONVALE_BINARY_DIR "/sonvale"), program))
+        return false;
+    QFile ini(dir.filePath(QStringLiteral("sonvale.INI")));
+    return ini.open(QIODevice::WriteOnly) && ini.write("[SERVER]\r\nPORT=0\r\n") > 0;
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -36,13 +47,7 @@ TEST(ProgramBinary, StartsHeadlessWritesItsProfileAndSavesOnSigterm)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString program = dir.filePath(QStringLiteral("sonvale"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SONVALE_BINARY_DIR "/sonvale"), program));
-    // A free port, so the test does not depend on 3131 being free.
-    {
-        QFile ini(dir.filePath(QStringLiteral("sonvale.INI")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SERVER]\r\nPORT=0\r\n");
-    }
+    ASSERT_TRUE(PrivateCopyOnAFreePort(dir, program));
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,12 +88,7 @@ TEST(ProgramBinary, RefusedSecondStartLeavesTheRunningInstancesFilesAlone)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString program = dir.filePath(QStringLiteral("sonvale"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SONVALE_BINARY_DIR "/sonvale"), program));
-    {
-        QFile ini(dir.filePath(QStringLiteral("sonvale.INI")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SERVER]\r\nPORT=0\r\n");
-    }
+    ASSERT_TRUE(PrivateCopyOnAFreePort(dir, program));
     const QString txFile = dir.filePath(QStringLiteral("tx.wav"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
