@@ -111,7 +111,7 @@ private:
     }
     void note(Move move)
     {
-        if (move >= Move::Jump)
+        if (move >= Move::Return)
             moves.push_back({seconds(), move, acquisition_.offset()});
     }
 
@@ -247,7 +247,7 @@ TEST_P(JumpVerification, KeepsAJumpOnlyWhenASignalFollows)
         return;
     }
     ASSERT_EQ(drive.moves.size(), 2u);
-    EXPECT_EQ(drive.moves[1].move, Move::Jump);
+    EXPECT_EQ(drive.moves[1].move, Move::Return);
     EXPECT_EQ(drive.moves[1].offset, 0.0);
     // Judged on a few seconds of what came after, not at once.
     EXPECT_GT(drive.moves[1].atS - jumpedAt, 2.0);

@@ -261,7 +261,7 @@ Move CarrierAcquisition::onDecoded(const LockFacts& facts) {
     if (rejecting_ > 0) --rejecting_;
     if (aliasCooldown_ > 0) --aliasCooldown_;
     const Move verdict = verifyJump(facts.quality);
-    if (verdict < Move::Jump) return std::max(verdict, trackFrequency(facts));
+    if (verdict < Move::Return) return std::max(verdict, trackFrequency(facts));
     // Told of the jump, the phase reference forgets the turn it measured at
     // the old tuning: the loop has nothing to follow yet.
     LockFacts afterJump = facts;
@@ -282,7 +282,7 @@ Move CarrierAcquisition::verifyJump(float quality) {
     rejectedLine_ = offset_;
     rejecting_ = kRejectSymbols;
     jumpTo(preJumpOffset_);
-    return Move::Jump;
+    return Move::Return;
 }
 
 // A frequency-locked loop: the carrier phase reference measures the

@@ -47,10 +47,14 @@ public:
     // (SymbolDecoder::codeFit()).
     using CodeFit = std::function<double(int quarterTurns)>;
 
-    // What the receiver does after a call; each includes the one before.
+    // What the receiver does after a call; from Follow on the mixer goes to
+    // offset().
     enum class Move {
         None,
         Follow,         // the mixer follows to offset(); the phase reference keeps up
+        Return,         // the mixer goes back to where it was before a jump that
+                        // found nothing: the loop had the carrier turn taken out
+                        // there, so the phase reference starts from none
         Jump,           // the mixer moves to offset(), further than the phase
                         // reference can follow: the decoder is told
         JumpAndReplay,  // as Jump, then the decoder starts afresh and replay()

@@ -146,7 +146,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
                 turn_ = std::clamp(turn_, -limit, limit);
             }
             phase_ = candidate;
-            if (std::abs(phase_) > 1000.0f) phase_ = std::remainder(phase_, step * 1.0f);
+            if (std::abs(phase_) > 1000.0f) phase_ = std::remainder(phase_, static_cast<float>(2 * kPi));
         }
     }
     const cf turned = coherent_ ? y : y * std::polar(1.0f, -phase_);

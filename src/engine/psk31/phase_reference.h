@@ -49,11 +49,21 @@ public:
     // (call it halfWindow() times; false for one that is not ready).
     bool drain(cf& z, float& noise);
 
+    // The carrier phase taken off the sample last emitted (radians; it
+    // moves smoothly, never by a jump).
+    float phase() const { return coherent_ ? 0.0f : phase_; }
     // The carrier's residual turn per symbol (radians), as the reference sees it.
     float residualTurn() const { return turn_ / order_; }
+    // After a jump the turn is unknown and learnt quickly, which on a weak
+    // signal can learn the noise; back where the loop had taken the turn out,
+    // there is none to learn.
     void forgetTurn() {
         turn_ = 0;
         settling_ = 64;
+    }
+    void clearTurn() {
+        turn_ = 0;
+        settling_ = 0;
     }
     // How well the window's modulation-free phasors agree: near 1 on a clean
     // steady carrier, near 0 on noise.

@@ -13,7 +13,7 @@ constexpr float kCarrierPenalty = 6.0f;  // nats, into or out of a steady carrie
 const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 }  // namespace
 
-QpskTrellis::QpskTrellis() { reset(); }
+QpskTrellis::QpskTrellis(int depth) : depth_(std::clamp(depth, 2, kDepth)) { reset(); }
 
 // A signal starts with idle zeros in the code register.
 void QpskTrellis::reset() {
@@ -21,11 +21,13 @@ void QpskTrellis::reset() {
     std::fill(metric_.begin(), metric_.begin() + 16, 0.0f);
     step_ = 0;
     pathScore_ = 0;
+    decided_ = -1;
     haveLast_ = false;
 }
 
 // State index: register (4 bits) << 4 | previous quarter << 2 | current quarter.
 void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink) {
+    decided_ = -1;
     if (!haveLast_) {
         before_ = {0, 0};
         beforeNoise_ = 1;
@@ -70,13 +72,14 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
     lastNoise_ = noise;
     lastWeight_ = coherentWeight;
 
-    const int slot = step_ % kDepth;
+    const int slot = step_ % depth_;
     next_.fill(kMinusInf);
     auto relax = [&](int target, float cand, int source, uint8_t bit) {
         if (cand > next_[target]) {
             next_[target] = cand;
             from_[slot][target] = static_cast<uint16_t>(source);
             bit_[slot][target] = bit;
+            slip_[slot][target] = 0;
         }
     };
     for (int s = 0; s < kCodeStates; ++s) {
@@ -130,6 +133,7 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
                     next_[idx[r]] = slipped;
                     from_[slot][idx[r]] = from_[slot][idx[bestRot]];
                     bit_[slot][idx[r]] = bit_[slot][idx[bestRot]];
+                    slip_[slot][idx[r]] = static_cast<uint8_t>((r - bestRot) & 3);
                 }
             }
         }
@@ -141,15 +145,42 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
     for (int s = 0; s < kStates; ++s) metric_[s] = next_[s] - top;
     pathScore_ += top;
     ++step_;
-    if (step_ < kDepth) return;
+    if (step_ < depth_) return;
     int s = best;
-    for (int back = 0; back < kDepth - 1; ++back) s = from_[(step_ - 1 - back) % kDepth][s];
-    const uint8_t bit = bit_[(step_ - kDepth) % kDepth][s];
+    for (int back = 0; back < depth_ - 1; ++back) s = from_[(step_ - 1 - back) % depth_][s];
+    // Every state's last two bits are the quarter of the newest sample it
+    // stepped to.
+    decided_ = s & 3;
+    decidedSlip_ = slip_[(step_ - depth_) % depth_][s];
+    const uint8_t bit = bit_[(step_ - depth_) % depth_][s];
     if (bit != kNoBit) sink.onBit(bit);
 }
 
+bool QpskTrellis::takeDecision(int& quarter, int& slip) const {
+    if (decided_ < 0) return false;
+    quarter = decided_;
+    slip = decidedSlip_;
+    return true;
+}
+
+int QpskTrellis::heldDecisions(int* quarters, int* slips) const {
+    const int held = std::min(step_, depth_ - 1);
+    if (held <= 0) return 0;
+    int best = 0;
+    for (int s = 1; s < kStates; ++s)
+        if (metric_[s] > metric_[best]) best = s;
+    int s = best;
+    for (int back = 0; back < held; ++back) {
+        const int slot = (step_ - 1 - back) % depth_;
+        quarters[held - 1 - back] = s & 3;
+        slips[held - 1 - back] = slip_[slot][s];
+        s = from_[slot][s];
+    }
+    return held;
+}
+
 void QpskTrellis::flush(BitSink& sink, int dropSteps) {
-    const int held = std::min(step_, kDepth - 1);
+    const int held = std::min(step_, depth_ - 1);
     if (held > 0) {
         int best = 0;
         for (int s = 1; s < kStates; ++s)
@@ -157,7 +188,7 @@ void QpskTrellis::flush(BitSink& sink, int dropSteps) {
         uint8_t path[kDepth];
         int s = best;
         for (int back = 0; back < held; ++back) {
-            const int slot = (step_ - 1 - back) % kDepth;
+            const int slot = (step_ - 1 - back) % depth_;
             path[back] = bit_[slot][s];
             s = from_[slot][s];
         }

@@ -29,7 +29,9 @@ public:
     static constexpr int kStates = kCodeStates + 16;  // + steady carrier (q1, q2)
     static constexpr uint8_t kNoBit = 2;
 
-    QpskTrellis();
+    // `depth`: symbols of traceback, up to kDepth (a shorter one decides
+    // sooner and less surely).
+    explicit QpskTrellis(int depth = kDepth);
     void reset();
     // Lower sideband: the quarter turns go the other way.
     void setLowerSideband(bool lsb) { lsb_ = lsb; }
@@ -46,13 +48,25 @@ public:
     // The best path's score since the last reset (log-likelihood, nats):
     // how well the samples fit the code, to compare tunings by.
     double pathScore() const { return pathScore_; }
+    // The quarter turn (0..3, of the samples as given) the last process()
+    // decided for the sample `depth - 1` samples before the one it took, and
+    // the quarter turns by which the decided path followed a slip of the
+    // reference at that sample (0: none); false while the traceback fills.
+    bool takeDecision(int& quarter, int& slip) const;
+    // The same for the samples still inside the traceback, oldest first, for
+    // the last samples taken (as many as it returns); call before flush().
+    int heldDecisions(int* quarters, int* slips) const;
 
 private:
     std::array<float, kStates> metric_{}, next_{};
     std::array<std::array<uint16_t, kStates>, kDepth> from_{};
     std::array<std::array<uint8_t, kStates>, kDepth> bit_{};
+    std::array<std::array<uint8_t, kStates>, kDepth> slip_{};
+    int depth_ = kDepth;
     int step_ = 0;
     double pathScore_ = 0;
+    int decided_ = -1;
+    int decidedSlip_ = 0;
     cf last_{0, 0};
     float lastNoise_ = 1;
     float lastWeight_ = 1;

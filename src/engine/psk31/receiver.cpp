@@ -78,7 +78,7 @@ int Receiver::quality() const {
     return std::clamp(static_cast<int>(std::lround(100.0f * q)), 0, 100);
 }
 
-// A character leaves the decoder about kReleaseDelay symbols after its own
+// A character leaves the decoder about delay() symbols after its own
 // symbols. The quality lags the signal by a second or so (it averages), and
 // on a fading channel dips for a second or two where the decoder still
 // copies; so a character is judged by the quality held for a second
@@ -89,7 +89,8 @@ int Receiver::quality() const {
 int Receiver::releasedQuality() const {
     std::array<uint8_t, kQualityAhead + kQualityBehind + 1> seen{};
     std::size_t n = 0;
-    for (int64_t back = kReleaseDelay - kQualityAhead; back <= kReleaseDelay + kQualityBehind; ++back)
+    const int delay = decoder_.delay();
+    for (int64_t back = delay - kQualityAhead; back <= delay + kQualityBehind; ++back)
         if (back >= 1 && back <= symbolCount_) seen[n++] = qualityAt_[(symbolCount_ - back) % kQualityHistory];
     if (n < kQualityHeld) return 0;
     std::nth_element(seen.begin(), seen.begin() + (kQualityHeld - 1), seen.begin() + n, std::greater<>());
@@ -105,6 +106,7 @@ CarrierAcquisition::LockFacts Receiver::lockFacts() const {
 void Receiver::apply(Move move) {
     if (move == Move::None) return;
     downconverter_.setFrequency(setFrequency_ + acquisition_.offset());
+    if (move == Move::Return) decoder_.carrierReturned();
     if (move >= Move::Jump) decoder_.carrierJumped();
 }
 

@@ -82,11 +82,11 @@ private:
     int squelchLevel_ = 0;
     int squelchSpeed_ = 0;
     // Quality when each recent symbol arrived (see releasedQuality()).
-    static constexpr int kQualityHistory = 128;
-    static constexpr int kReleaseDelay = PhaseReference::kMaxHalfWindow + BpskTrellis::kDepth;
+    static constexpr int kQualityHistory = 256;
     static constexpr int kQualityAhead = 64;         // symbols after a character's own
     static constexpr int kQualityBehind = 40;        // and before them
     static constexpr std::size_t kQualityHeld = 32;  // symbols at a quality, for it to count
+    static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + kQualityBehind);
     std::array<uint8_t, kQualityHistory> qualityAt_{};
     int64_t symbolCount_ = 0;
 

@@ -9,6 +9,7 @@ SymbolDecoder::SymbolDecoder() { reset(); }
 void SymbolDecoder::reset() {
     reference_.reset();
     reference_.setOrder(mode_ == Mode::Bpsk ? 2 : 4);
+    refine_.setLowerSideband(mode_ == Mode::QpskLsb);
     bpsk_.reset();
     qpsk_.reset();
     qpsk_.setLowerSideband(mode_ == Mode::QpskLsb);
@@ -23,21 +24,35 @@ void SymbolDecoder::setMode(Mode mode) {
     reset();
 }
 
+int SymbolDecoder::delay() const {
+    if (mode_ == Mode::Bpsk) return PhaseReference::kHalfWindowBpsk + BpskTrellis::kDepth;
+    return PhaseReference::kHalfWindowQpsk + (coherent_ ? 0 : DecisionAidedPhase::kDelay) + QpskTrellis::kDepth;
+}
+
 float SymbolDecoder::residualHz() const {
     return reference_.residualTurn() * static_cast<float>(kSymbolRate / (2 * kPi));
 }
 
 void SymbolDecoder::decode(cf z, float noise, CharacterSink& sink) {
-    const float weight = reference_.coherentWeight();
-    if (mode_ == Mode::Bpsk) {
-        bpsk_.process(z, noise, weight, sink);
-    } else {
-        bits_.sink = &sink;
-        qpsk_.process(z, noise, weight, bits_);
+    const DecoderInput in{z, noise, reference_.coherentWeight(), std::polar(1.0f, reference_.phase()),
+                          reference_.residualTurn()};
+    if (coherent_ || mode_ == Mode::Bpsk) {
+        decodeRefined(in, sink);
+    } else if (DecoderInput out; refine_.process(in, out)) {
+        decodeRefined(out, sink);
     }
-    inputs_[inputHead_] = {z, noise, weight};
+    inputs_[inputHead_] = in;
     inputHead_ = (inputHead_ + 1) % kFitSymbols;
     inputCount_ = std::min(inputCount_ + 1, kFitSymbols);
+}
+
+void SymbolDecoder::decodeRefined(const DecoderInput& in, CharacterSink& sink) {
+    if (mode_ == Mode::Bpsk) {
+        bpsk_.process(in.z, in.noise, in.weight, sink);
+    } else {
+        bits_.sink = &sink;
+        qpsk_.process(in.z, in.noise, in.weight, bits_);
+    }
 }
 
 double SymbolDecoder::codeFit(int quarterTurns) {
@@ -50,7 +65,7 @@ double SymbolDecoder::codeFit(int quarterTurns) {
     fitQpsk_.setLowerSideband(mode_ == Mode::QpskLsb);
     fitBpsk_.reset();
     for (int k = 0; k < inputCount_; ++k) {
-        const Input& in = inputs_[(inputHead_ - inputCount_ + k + kFitSymbols) % kFitSymbols];
+        const DecoderInput& in = inputs_[(inputHead_ - inputCount_ + k + kFitSymbols) % kFitSymbols];
         const cf z = in.z * kBack[((quarterTurns * k) % 4 + 4) % 4];
         if (mode_ == Mode::Bpsk)
             fitBpsk_.process(z, in.noise, in.weight, discard);
@@ -72,8 +87,10 @@ void SymbolDecoder::flush(CharacterSink& sink, int quietSymbols) {
     float noise;
     for (int i = 0; i < reference_.halfWindow(); ++i)
         if (reference_.drain(z, noise)) decode(z, noise, sink);
+    refine_.finish();
+    for (DecoderInput out; refine_.drain(out);) decodeRefined(out, sink);
     // One neutral sample lets the trellis score the last real one.
-    decode(cf(0, 0), 1.0f, sink);
+    decodeRefined({cf(0, 0), 1.0f, reference_.coherentWeight()}, sink);
     const int dropSteps = quietSymbols > 0 ? quietSymbols + 1 : 0;
     if (mode_ == Mode::Bpsk) {
         bpsk_.flush(sink, dropSteps);

@@ -5,15 +5,17 @@
 // Input: one complex sample per symbol from the filter matched to the PSK31
 // pulse (a raised cosine two symbols long) taken at the symbol centre; any
 // scale and, unless setCoherentInput(true), any slowly moving carrier phase.
-// Inside: PhaseReference (carrier phase, amplitude, noise) and a sequence
-// decoder: BpskTrellis (phases + Varicode) or QpskTrellis (code + phases)
-// followed by a VaricodeDecoder.
+// Inside: PhaseReference (carrier phase, amplitude, noise, found blind),
+// for QPSK31 DecisionAidedPhase (the phase refined on a first decoder's
+// decisions), and the sequence decoder: BpskTrellis (phases + Varicode) or QpskTrellis (code
+// + phases) followed by a VaricodeDecoder.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "psk31/bpsk_trellis.h"
+#include "psk31/decision_aided_phase.h"
 #include "psk31/engine.h"
 #include "psk31/phase_reference.h"
 #include "psk31/qpsk_trellis.h"
@@ -27,11 +29,13 @@ public:
     void reset();
     void setMode(Mode mode);
     Mode mode() const { return mode_; }
-    void setCoherentInput(bool on) { reference_.setCoherentInput(on); }
+    void setCoherentInput(bool on) {
+        reference_.setCoherentInput(on);
+        coherent_ = on;
+    }
 
     // One matched-filter sample; decoded characters go to `sink`, about
-    // 2.4 s (BPSK31, 74 symbols) or 2.7 s (QPSK31, 84) after the symbols
-    // that carried them.
+    // delay() symbols after the symbols that carried them.
     void process(cf y, CharacterSink& sink);
     // End of signal: releases everything still held and starts afresh,
     // except what the last `quietSymbols` symbols (after the signal had
@@ -39,6 +43,8 @@ public:
     void flush(CharacterSink& sink, int quietSymbols = 0);
     // The caller moved its mixer by more than the reference can follow.
     void carrierJumped() { reference_.forgetTurn(); }
+    // The caller moved its mixer back to where the carrier turn was taken out.
+    void carrierReturned() { reference_.clearTurn(); }
     // Residual carrier frequency the phase reference tracks, Hz.
     float residualHz() const;
     float coherence() const { return reference_.coherence(); }
@@ -51,6 +57,9 @@ public:
     // 7.8 Hz off (QPSK31) or 15.6 Hz off (BPSK31) looks just like one on
     // frequency to every power-law measure; only the code tells.
     static constexpr int kFitSymbols = 128;
+    // 74 symbols (2.4 s) for BPSK31, 155 (5 s) for QPSK31.
+    int delay() const;
+    static constexpr int kMaxDelay = PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay + QpskTrellis::kDepth;
     double codeFit(int quarterTurns);
     // Symbols taken since the last reset or flush.
     int64_t symbols() const { return symbols_; }
@@ -66,20 +75,18 @@ private:
         }
     };
     void decode(cf z, float noise, CharacterSink& sink);
+    void decodeRefined(const DecoderInput& in, CharacterSink& sink);
 
     Mode mode_ = Mode::Bpsk;
     PhaseReference reference_;
+    DecisionAidedPhase refine_;
+    bool coherent_ = false;  // the ideal receiver's input needs no refining
     BpskTrellis bpsk_;
     QpskTrellis qpsk_;
     BitsToCharacters bits_;
     int64_t symbols_ = 0;
 
-    struct Input {
-        cf z;
-        float noise;
-        float weight;
-    };
-    std::array<Input, kFitSymbols> inputs_{};
+    std::array<DecoderInput, kFitSymbols> inputs_{};
     int inputHead_ = 0;
     int inputCount_ = 0;
     QpskTrellis fitQpsk_;

@@ -1,0 +1,127 @@
+// The decision-aided phase stage on its own: QPSK31 samples built from the
+// code, a blind reference that wobbles (and once slips a quarter turn), noise
+// at about the limit of copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "psk31/convolutional.h"
+#include "psk31/decision_aided_phase.h"
+
+namespace psk31 {
+namespace {
+
+const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+
+struct Signal {
+    std::vector<int> quarters;      // absolute quarter of each symbol
+    std::vector<DecoderInput> in;   // as the blind reference hands them on
+    std::vector<float> blindError;  // its phase error per sample, radians
+};
+
+// `slipAt`: from that sample on the blind reference sits a quarter turn
+// further round (as when its fourth-power estimate wandered past 45 degrees).
+Signal makeSignal(int count, float wobbleRad, int slipAt, float esN0Db, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::bernoulli_distribution bit(0.5);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    ConvolutionalEncoder encoder;
+    Signal s;
+    int quarter = 0;
+    for (int k = 0; k < count; ++k) {
+        quarter = (quarter + qpskQuarterTurns(encoder.push(bit(random) ? 1 : 0))) & 3;
+        s.quarters.push_back(quarter);
+    }
+    const float carrier = 0.7f;  // the true carrier phase
+    const float sigma = std::sqrt(0.5f / std::pow(10.0f, esN0Db / 10.0f));
+    for (int k = 0; k < count; ++k) {
+        cf sample = kQuarter[s.quarters[k]];
+        if (k > 0)
+            sample += kIsi * kQuarter[s.quarters[k - 1]];
+        if (k + 1 < count)
+            sample += kIsi * kQuarter[s.quarters[k + 1]];
+        const cf y = sample * std::polar(1.0f, carrier) + sigma * cf(gauss(random), gauss(random));
+        const float blind
+            = carrier + wobbleRad * gauss(random) + (k >= slipAt ? static_cast<float>(kPi / 2) : 0.0f);
+        s.in.push_back({y * std::polar(1.0f, -blind), sigma * sigma, 1.0f, std::polar(1.0f, blind), 0.0f});
+        s.blindError.push_back(blind - carrier);
+    }
+    return s;
+}
+
+std::vector<DecoderInput> runThrough(const std::vector<DecoderInput>& in)
+{
+    DecisionAidedPhase stage;
+    std::vector<DecoderInput> out;
+    for (const DecoderInput& x : in)
+        if (DecoderInput o; stage.process(x, o))
+            out.push_back(o);
+    stage.finish();
+    for (DecoderInput o; stage.drain(o);)
+        out.push_back(o);
+    return out;
+}
+
+// The carrier phase the stage took off sample k in all (the blind
+// reference's and its own turn), less the true one.
+float totalError(const Signal& s, const std::vector<DecoderInput>& out, std::size_t k)
+{
+    return s.blindError[k] - std::arg(out[k].z * std::conj(s.in[k].z));
+}
+
+float folded(float radians) { return std::remainder(radians, static_cast<float>(kPi / 2)); }
+
+TEST(DecisionAidedPhase, EverySampleComesOutOnceInOrder)
+{
+    for (const int count : {0, 1, 5, DecisionAidedPhase::kDelay, DecisionAidedPhase::kDelay + 1, 700}) {
+        SCOPED_TRACE(count);
+        const Signal s = makeSignal(count, 0.1f, count + 1, 12.0f, 3);
+        std::vector<DecoderInput> in = s.in;
+        for (int k = 0; k < count; ++k)
+            in[k].noise = static_cast<float>(k);  // a tag to follow
+        const std::vector<DecoderInput> out = runThrough(in);
+        ASSERT_EQ(out.size(), in.size());
+        for (int k = 0; k < count; ++k)
+            EXPECT_EQ(out[k].noise, static_cast<float>(k));
+    }
+}
+
+TEST(DecisionAidedPhase, TakesTheBlindReferencesWobbleOut)
+{
+    // Es/N0 5 dB: about -15 dB SNR in 3000 Hz, where QPSK31 stops copying.
+    const Signal s = makeSignal(3000, 0.15f, 1 << 30, 5.0f, 11);
+    const std::vector<DecoderInput> out = runThrough(s.in);
+    ASSERT_EQ(out.size(), s.in.size());
+    double before = 0, after = 0;
+    int n = 0;
+    for (std::size_t k = 100; k + 100 < out.size(); ++k, ++n) {
+        before += std::norm(folded(s.blindError[k]));
+        after += std::norm(folded(totalError(s, out, k)));
+    }
+    const double rmsBefore = std::sqrt(before / n), rmsAfter = std::sqrt(after / n);
+    EXPECT_NEAR(rmsBefore, 0.15, 0.02);
+    EXPECT_LT(rmsAfter, 0.06) << "before " << rmsBefore;
+}
+
+TEST(DecisionAidedPhase, TheDecoderAfterItNeverSeesASlipOfTheBlindReference)
+{
+    const int slipAt = 1500;
+    const Signal s = makeSignal(3000, 0.05f, slipAt, 8.0f, 5);
+    const std::vector<DecoderInput> out = runThrough(s.in);
+    ASSERT_EQ(out.size(), s.in.size());
+    // Going in, the samples turn a quarter at the slip; coming out, every
+    // sample has the carrier taken off to the same quarter turn.
+    auto quarterOf = [](float radians) { return static_cast<int>(std::lround(radians / (kPi / 2))) & 3; };
+    EXPECT_NE(quarterOf(s.blindError[slipAt - 200]), quarterOf(s.blindError[slipAt + 200]));
+    const int frame = quarterOf(totalError(s, out, 100));
+    int outside = 0;
+    for (std::size_t k = 100; k + 100 < out.size(); ++k)
+        outside += quarterOf(totalError(s, out, k)) != frame;
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+}  // namespace psk31
