@@ -125,7 +125,7 @@ public:
     void haltTx();
 
     // Release the characters the receiver still holds in its decoder (about
-    // 2.4 s of signal), e.g. after the last block of a recording. Takes effect
+    // 2.4 s of signal in BPSK31, 5 s in QPSK31), e.g. after the last block of a recording. Takes effect
     // in the next processRx call (processRx(nullptr, 0) will do).
     void flushRx();
 
