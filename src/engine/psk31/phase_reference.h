@@ -40,6 +40,7 @@ public:
     void setOrder(int m);  // 2 or 4
     // The input already has the carrier phase removed (an ideal receiver).
     void setCoherentInput(bool on) { coherent_ = on; }
+    bool coherentInput() const { return coherent_; }
 
     // Takes the next matched-filter sample; true when `z` (scaled, turned) and
     // `noise` (variance per dimension on the same scale) are ready for the

@@ -163,37 +163,35 @@ bool QpskTrellis::takeDecision(int& quarter, int& slip) const {
     return true;
 }
 
-int QpskTrellis::heldDecisions(int* quarters, int* slips) const {
+// The best path through the steps still inside the traceback: the state it
+// reached at each, oldest first; returns how many.
+int QpskTrellis::heldPath(int* states) const {
     const int held = std::min(step_, depth_ - 1);
     if (held <= 0) return 0;
-    int best = 0;
-    for (int s = 1; s < kStates; ++s)
-        if (metric_[s] > metric_[best]) best = s;
-    int s = best;
+    int s = static_cast<int>(std::max_element(metric_.begin(), metric_.end()) - metric_.begin());
     for (int back = 0; back < held; ++back) {
-        const int slot = (step_ - 1 - back) % depth_;
-        quarters[held - 1 - back] = s & 3;
-        slips[held - 1 - back] = slip_[slot][s];
-        s = from_[slot][s];
+        states[held - 1 - back] = s;
+        s = from_[(step_ - 1 - back) % depth_][s];
+    }
+    return held;
+}
+
+int QpskTrellis::heldDecisions(int* quarters, int* slips) const {
+    int states[kDepth];
+    const int held = heldPath(states);
+    for (int i = 0; i < held; ++i) {
+        quarters[i] = states[i] & 3;
+        slips[i] = slip_[(step_ - held + i) % depth_][states[i]];
     }
     return held;
 }
 
 void QpskTrellis::flush(BitSink& sink, int dropSteps) {
-    const int held = std::min(step_, depth_ - 1);
-    if (held > 0) {
-        int best = 0;
-        for (int s = 1; s < kStates; ++s)
-            if (metric_[s] > metric_[best]) best = s;
-        uint8_t path[kDepth];
-        int s = best;
-        for (int back = 0; back < held; ++back) {
-            const int slot = (step_ - 1 - back) % depth_;
-            path[back] = bit_[slot][s];
-            s = from_[slot][s];
-        }
-        for (int back = held - 1; back >= std::max(dropSteps, 0); --back)
-            if (path[back] != kNoBit) sink.onBit(path[back]);
+    int states[kDepth];
+    const int held = heldPath(states);
+    for (int i = 0; i < held - std::max(dropSteps, 0); ++i) {
+        const uint8_t bit = bit_[(step_ - held + i) % depth_][states[i]];
+        if (bit != kNoBit) sink.onBit(bit);
     }
     reset();
 }

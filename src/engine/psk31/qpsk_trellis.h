@@ -58,6 +58,8 @@ public:
     int heldDecisions(int* quarters, int* slips) const;
 
 private:
+    int heldPath(int* states) const;
+
     std::array<float, kStates> metric_{}, next_{};
     std::array<std::array<uint16_t, kStates>, kDepth> from_{};
     std::array<std::array<uint8_t, kStates>, kDepth> bit_{};

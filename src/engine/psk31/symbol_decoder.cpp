@@ -26,7 +26,7 @@ void SymbolDecoder::setMode(Mode mode) {
 
 int SymbolDecoder::delay() const {
     if (mode_ == Mode::Bpsk) return PhaseReference::kHalfWindowBpsk + BpskTrellis::kDepth;
-    return PhaseReference::kHalfWindowQpsk + (coherent_ ? 0 : DecisionAidedPhase::kDelay) + QpskTrellis::kDepth;
+    return PhaseReference::kHalfWindowQpsk + (refining() ? DecisionAidedPhase::kDelay : 0) + QpskTrellis::kDepth;
 }
 
 float SymbolDecoder::residualHz() const {
@@ -36,7 +36,7 @@ float SymbolDecoder::residualHz() const {
 void SymbolDecoder::decode(cf z, float noise, CharacterSink& sink) {
     const DecoderInput in{z, noise, reference_.coherentWeight(), std::polar(1.0f, reference_.phase()),
                           reference_.residualTurn()};
-    if (coherent_ || mode_ == Mode::Bpsk) {
+    if (!refining()) {
         decodeRefined(in, sink);
     } else if (DecoderInput out; refine_.process(in, out)) {
         decodeRefined(out, sink);

@@ -7,8 +7,8 @@
 // scale and, unless setCoherentInput(true), any slowly moving carrier phase.
 // Inside: PhaseReference (carrier phase, amplitude, noise, found blind),
 // for QPSK31 DecisionAidedPhase (the phase refined on a first decoder's
-// decisions), and the sequence decoder: BpskTrellis (phases + Varicode) or QpskTrellis (code
-// + phases) followed by a VaricodeDecoder.
+// decisions), and the sequence decoder: BpskTrellis (phases + Varicode) or
+// QpskTrellis (code + phases) followed by a VaricodeDecoder.
 #pragma once
 
 #include <array>
@@ -29,14 +29,15 @@ public:
     void reset();
     void setMode(Mode mode);
     Mode mode() const { return mode_; }
-    void setCoherentInput(bool on) {
-        reference_.setCoherentInput(on);
-        coherent_ = on;
-    }
+    // (The ideal receiver's input needs no refining either.)
+    void setCoherentInput(bool on) { reference_.setCoherentInput(on); }
 
     // One matched-filter sample; decoded characters go to `sink`, about
     // delay() symbols after the symbols that carried them.
     void process(cf y, CharacterSink& sink);
+    // 74 symbols (2.4 s) for BPSK31, 155 (5 s) for QPSK31.
+    int delay() const;
+    static constexpr int kMaxDelay = PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay + QpskTrellis::kDepth;
     // End of signal: releases everything still held and starts afresh,
     // except what the last `quietSymbols` symbols (after the signal had
     // gone) decided.
@@ -57,9 +58,6 @@ public:
     // 7.8 Hz off (QPSK31) or 15.6 Hz off (BPSK31) looks just like one on
     // frequency to every power-law measure; only the code tells.
     static constexpr int kFitSymbols = 128;
-    // 74 symbols (2.4 s) for BPSK31, 155 (5 s) for QPSK31.
-    int delay() const;
-    static constexpr int kMaxDelay = PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay + QpskTrellis::kDepth;
     double codeFit(int quarterTurns);
     // Symbols taken since the last reset or flush.
     int64_t symbols() const { return symbols_; }
@@ -76,11 +74,11 @@ private:
     };
     void decode(cf z, float noise, CharacterSink& sink);
     void decodeRefined(const DecoderInput& in, CharacterSink& sink);
+    bool refining() const { return mode_ != Mode::Bpsk && !reference_.coherentInput(); }
 
     Mode mode_ = Mode::Bpsk;
     PhaseReference reference_;
-    DecisionAidedPhase refine_;
-    bool coherent_ = false;  // the ideal receiver's input needs no refining
+    DecisionAidedPhase refine_;  // QPSK31 only
     BpskTrellis bpsk_;
     QpskTrellis qpsk_;
     BitsToCharacters bits_;
