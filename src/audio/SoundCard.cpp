@@ -1,6 +1,7 @@
 #include "audio/SoundCard.h"
 
 #include <dlfcn.h>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +41,13 @@ constexpr double kBlockSeconds = 0.032;
 // A modem needs no low latency, but a gap in the audio corrupts characters:
 // ask for a generous buffer so a busy machine does not starve the card.
 constexpr double kLatencySeconds = 0.4;
+// ALSA splits that buffer into periods and wakes the audio thread once a
+// period. At its default of 4 the sound server's plugin rounds a period up
+// to 256 ms, which leaves 160 ms of the 416 ms buffer to spare: a short
+// stall of a busy machine then drops a stretch of transmit audio mid-packet
+// (measured on a null sink, two programs under load). With 8 periods the
+// thread wakes every 64 ms and 350 ms are to spare.
+constexpr int kAlsaPeriods = 8;
 constexpr double kModemRate = 8000;
 
 std::string DeviceDescription(PaDeviceIndex device)
@@ -69,7 +77,10 @@ std::string StreamDescription(PaDeviceIndex inDevice, PaDeviceIndex outDevice, d
 PaError InitializePortAudioQuietly()
 {
     SilenceProbeNoise();
-    return Pa_Initialize();
+    const PaError error = Pa_Initialize();
+    if (error == paNoError)
+        PaAlsa_SetNumPeriods(kAlsaPeriods);
+    return error;
 }
 
 // Everything the callback touches, allocated before the stream starts.
