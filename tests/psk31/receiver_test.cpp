@@ -200,6 +200,22 @@ TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries)
     }
 }
 
+// Noise alone at the default squelch prints nothing in either mode, from the
+// moment the receiver starts listening. (QPSK31 once read stretches of noise
+// as a fading signal, by the noise across the symbol, which on noise alone
+// reads 5 dB or so of signal, and printed a few characters of garbage: five
+// of these twelve starts did.)
+TEST(Quality, NoiseAloneKeepsTheDefaultSquelchShut)
+{
+    const std::vector<int16_t> silence(15 * kSampleRate, 0);
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            EXPECT_EQ(receive(addNoise(silence, 0, seed), mode, 1500, 50, 25).text, "")
+                << "mode " << static_cast<int>(mode) << " seed " << seed;
+        }
+    }
+}
+
 // At the default squelch a weak station's packets come through as the
 // decoder copies them: the squelch opens on the preamble, in time for the
 // callsign, and holds through the text.

@@ -241,12 +241,19 @@ void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
         // envelope is anything but constant, and they read its swings as
         // noise (a CCIR poor channel at +4 dB read under the squelch); there,
         // once the reference holds the faded signal on its short window, the
-        // noise across the symbol says more. (On noise alone that one reads
-        // a few dB of signal, so it is kept to clear fading.)
+        // noise across the symbol says more.
         const float s2 = std::sqrt(std::max(2 * clean_.meanSquare * clean_.meanSquare - clean_.fourth, 0.0f));
         noiseVar = 0.5f * (clean_.meanSquare - s2);
         const float fading = short_ ? std::clamp((spread_ - kFadingSpread) / 0.2f, 0.0f, 1.0f) : 0.0f;
-        noiseVar = (1 - fading) * noiseVar + fading * clean_.across;
+        // Folded onto the nearest axis, noise alone leaves only about a
+        // third of its power across it and reads 5 dB or so of signal; noise
+        // alone lets the short window go a fifth of the time, and then rode
+        // that reading through the default squelch every hour or two. A
+        // fading signal the short window holds reads far clearer: the across
+        // figure counts from kAcrossClearDb up, fully 4 dB above it.
+        const float acrossDb = 10.0f * std::log10(a2 / (2.0f * std::max(clean_.across, 1e-3f * a2)));
+        const float clear = std::clamp((acrossDb - kAcrossClearDb) / 4.0f, 0.0f, 1.0f);
+        noiseVar = (1 - fading * clear) * noiseVar + fading * clear * clean_.across;
     }
     snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(noiseVar, 1e-3f * a2)));
 }

@@ -34,6 +34,9 @@ public:
     // the decoder scores absolute phases, above kFadingSpread only turns.
     static constexpr float kSteadySpread = 0.2f;
     static constexpr float kFadingSpread = 0.3f;
+    // QPSK31's SNR on a fading channel goes by the noise across the symbol
+    // only where that reads at least this clear (Es/N0, dB).
+    static constexpr float kAcrossClearDb = 7.0f;
 
     PhaseReference();
     void reset();
