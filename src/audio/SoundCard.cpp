@@ -42,11 +42,11 @@ constexpr double kBlockSeconds = 0.032;
 // ask for a generous buffer so a busy machine does not starve the card.
 constexpr double kLatencySeconds = 0.4;
 // ALSA splits that buffer into periods and wakes the audio thread once a
-// period. At its default of 4 the sound server's plugin rounds a period up
-// to 256 ms, which leaves 160 ms of the 416 ms buffer to spare: a short
-// stall of a busy machine then drops a stretch of transmit audio mid-packet
-// (measured on a null sink, two programs under load). With 8 periods the
-// thread wakes every 64 ms and 350 ms are to spare.
+// period. With PortAudio's default of 4, through the sound server's ALSA
+// plugin, the thread woke only every 256 ms against a 416 ms buffer, and a
+// short stall of a busy machine dropped a stretch of transmit audio
+// mid-packet (measured on a null sink). With 8 periods it wakes every 64 ms
+// with 350 ms to spare.
 constexpr int kAlsaPeriods = 8;
 constexpr double kModemRate = 8000;
 
