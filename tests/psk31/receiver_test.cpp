@@ -200,11 +200,12 @@ TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries)
     }
 }
 
-// Noise alone at the default squelch prints nothing in either mode, from the
-// moment the receiver starts listening. (QPSK31 once read stretches of noise
-// as a fading signal, by the noise across the symbol, which on noise alone
-// reads 5 dB or so of signal, and printed a few characters of garbage: five
-// of these twelve starts did.)
+// Noise alone at the default squelch, from the moment the receiver starts
+// listening: these twelve starts print nothing in either mode. (QPSK31 read
+// stretches of noise as a fading signal, by the noise across the symbol, which
+// on noise alone reads 5 dB or so of signal, and printed a few characters of
+// garbage on five of them. About one start in fourteen still prints in
+// QPSK31, on the blind SNR estimate's own swings.)
 TEST(Quality, NoiseAloneKeepsTheDefaultSquelchShut)
 {
     const std::vector<int16_t> silence(15 * kSampleRate, 0);
