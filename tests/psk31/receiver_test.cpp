@@ -204,7 +204,7 @@ TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries)
 // listening: these twelve starts print nothing in either mode. (QPSK31 read
 // stretches of noise as a fading signal, by the noise across the symbol, which
 // on noise alone reads 5 dB or so of signal, and printed a few characters of
-// garbage on five of them. About one start in fourteen still prints in
+// garbage on five of them. About one start in thirteen still prints in
 // QPSK31, on the blind SNR estimate's own swings.)
 TEST(Quality, NoiseAloneKeepsTheDefaultSquelchShut)
 {
