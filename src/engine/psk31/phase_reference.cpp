@@ -232,6 +232,10 @@ void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
     clean_.across += (across * across - clean_.across) * rate;
 
     const float a2 = std::max(order_ == 4 ? std::sqrt(std::max(clean_.amplitude, 0.0f)) : clean_.amplitude, 1e-20f);
+    // Es/N0 (dB) for a noise variance per dimension; never beyond 27 dB.
+    const auto snrDb = [a2](float noiseVar) {
+        return 10.0f * std::log10(a2 / (2.0f * std::max(noiseVar, 1e-3f * a2)));
+    };
     float noiseVar;
     if (order_ == 2) {
         noiseVar = clean_.quadrature;  // all the signal lies on the carrier's axis
@@ -251,11 +255,12 @@ void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
         // that reading through the default squelch every hour or two. A
         // fading signal the short window holds reads far clearer: the across
         // figure counts from kAcrossClearDb up, fully 4 dB above it.
-        const float acrossDb = 10.0f * std::log10(a2 / (2.0f * std::max(clean_.across, 1e-3f * a2)));
-        const float clear = std::clamp((acrossDb - kAcrossClearDb) / 4.0f, 0.0f, 1.0f);
-        noiseVar = (1 - fading * clear) * noiseVar + fading * clear * clean_.across;
+        if (fading > 0) {
+            const float share = fading * std::clamp((snrDb(clean_.across) - kAcrossClearDb) / 4.0f, 0.0f, 1.0f);
+            noiseVar = (1 - share) * noiseVar + share * clean_.across;
+        }
     }
-    snrDb_ = 10.0f * std::log10(a2 / (2.0f * std::max(noiseVar, 1e-3f * a2)));
+    snrDb_ = snrDb(noiseVar);
 }
 
 }  // namespace psk31

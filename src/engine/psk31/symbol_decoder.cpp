@@ -87,8 +87,10 @@ void SymbolDecoder::flush(CharacterSink& sink, int quietSymbols) {
     float noise;
     for (int i = 0; i < reference_.halfWindow(); ++i)
         if (reference_.drain(z, noise)) decode(z, noise, sink);
-    refine_.finish();
-    for (DecoderInput out; refine_.drain(out);) decodeRefined(out, sink);
+    if (refining()) {
+        refine_.finish();
+        for (DecoderInput out; refine_.drain(out);) decodeRefined(out, sink);
+    }
     // One neutral sample lets the trellis score the last real one.
     decodeRefined({cf(0, 0), 1.0f, reference_.coherentWeight()}, sink);
     const int dropSteps = quietSymbols > 0 ? quietSymbols + 1 : 0;
