@@ -201,16 +201,17 @@ TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries)
 }
 
 // Noise alone at the default squelch, from the moment the receiver starts
-// listening: these twelve starts print nothing in either mode. (QPSK31 read
-// stretches of noise as a fading signal, by the noise across the symbol, which
-// on noise alone reads 5 dB or so of signal, and printed a few characters of
-// garbage on five of them. About one start in thirteen still prints in
-// QPSK31, on the blind SNR estimate's own swings.)
+// listening: a hundred starts print nothing in either mode. The first second
+// is where QPSK31 went wrong: its SNR, read from the few samples in so far,
+// swings far above what noise reads later, and stretches of noise read as a
+// fading signal (by the noise across the symbol, which on noise alone reads
+// 5 dB or so of signal): five of the first twelve starts printed garbage,
+// and after the first mend still five of these hundred.
 TEST(Quality, NoiseAloneKeepsTheDefaultSquelchShut)
 {
     const std::vector<int16_t> silence(15 * kSampleRate, 0);
     for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
-        for (uint32_t seed = 1; seed <= 12; ++seed) {
+        for (uint32_t seed = 1; seed <= 100; ++seed) {
             EXPECT_EQ(receive(addNoise(silence, 0, seed), mode, 1500, 50, 25).text, "")
                 << "mode " << static_cast<int>(mode) << " seed " << seed;
         }

@@ -4,6 +4,16 @@
 #include <cmath>
 
 namespace psk31 {
+namespace {
+
+// The quality's SNR is taken on trust once this many samples are in.
+constexpr int kSettledSamples = 32;
+// How far it may read high on the first sample (a single sample fits a
+// constant envelope exactly); the doubt falls as one over the root of the
+// samples in, to nothing at kSettledSamples.
+constexpr float kFirstSampleDoubtDb = 40.0f;
+
+}  // namespace
 
 PhaseReference::PhaseReference() {
     order_ = 0;
@@ -23,11 +33,14 @@ void PhaseReference::reset() {
     short_ = false;
     coherentWeight_ = 1;
     powerMean_ = powerSquare_ = 0;
+    steadySpread_ = 0;
     coherence_ = 0;
     snrDb_ = -20;
     amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
     clean_ = {};
-    averaged_ = 0;
+    averaged_ = measured_ = 0;
+    emitted_ = 0;
+    spreadFilled_ = 0;
     started_ = false;
 }
 
@@ -87,6 +100,9 @@ bool PhaseReference::emit(cf& z, float& noise) {
     // A signal coming up out of noise: the running means would take 32
     // symbols to forget the noise; start them afresh.
     if (averaged_ >= 8 && windowPower > 3.0f * meanSquare_) averaged_ = 0;
+    // The quality starts afresh sooner: a weak station's first characters
+    // (its callsign) are judged by it within a second or two.
+    if (measured_ >= 8 && windowPower > 2.0f * meanSquare_) measured_ = 0;
     if (!coherent_) {
         // BPSK31: the residual turn per symbol of the squared samples, from
         // successive samples across the window (independent of the phase
@@ -158,6 +174,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
     const float power = std::norm(turned);
     // A plain mean until 32 samples are in, then a running mean over about 32.
     const float rate = 1.0f / static_cast<float>(std::min(++averaged_, 32));
+    if (emitted_ < kSettledSamples) ++emitted_;
     amplitude_ += (p.real() - amplitude_) * rate;  // running mean of A^M
     meanSquare_ += (power - meanSquare_) * rate;
     quadrature_ += (turned.imag() * turned.imag() - quadrature_) * rate;
@@ -182,6 +199,15 @@ bool PhaseReference::emit(cf& z, float& noise) {
     powerMean_ += (localPower - powerMean_) * (1.0f / 64.0f);
     powerSquare_ += (localPower * localPower - powerSquare_) * (1.0f / 64.0f);
     spread_ = (powerSquare_ - powerMean_ * powerMean_) / std::max(powerMean_ * powerMean_, 1e-20f);
+    // The running means start from nothing, so for the first three seconds
+    // or so spread_ reads every signal (and noise) as fading. The decoder's
+    // weighting stays on it (unbiased, the fading channels lost a packet or
+    // two); the quality must not read noise as a fading signal (see
+    // measureSnr), so it goes by the means scaled up to what they hold.
+    spreadFilled_ += (1 - spreadFilled_) * (1.0f / 64.0f);
+    const float filledMean = powerMean_ / spreadFilled_;
+    steadySpread_ =
+        (powerSquare_ / spreadFilled_ - filledMean * filledMean) / std::max(filledMean * filledMean, 1e-20f);
     coherentWeight_ = std::clamp((kFadingSpread - spread_) / (kFadingSpread - kSteadySpread), 0.0f, 1.0f);
     const float longNoise = order_ == 2 ? quadrature_ : std::max(0.5f * (meanSquare_ - longA2), 0.0f);
     float a2 = std::max(localPower - 2 * longNoise, 0.1f * longA2);
@@ -194,13 +220,23 @@ bool PhaseReference::emit(cf& z, float& noise) {
         const float s2 = std::sqrt(std::max(2 * meanSquare_ * meanSquare_ - fourth_, 0.0f));
         noiseVar = 0.5f * (meanSquare_ - s2);
     }
-    measureSnr(centre, coherent_ ? cf(1, 0) : std::polar(1.0f, -phase_), rate);
+    measureSnr(centre, coherent_ ? cf(1, 0) : std::polar(1.0f, -phase_),
+               1.0f / static_cast<float>(std::min(++measured_, 32)));
     // Never trust the fit beyond about 10 dB: timing and filter mismatch stay.
     noiseVar = std::max(noiseVar, 0.05f * a2);
     const float a = std::sqrt(a2);
     z = turned / a;
     noise = noiseVar / a2;
     return true;
+}
+
+// Noise alone reads anything from 27 dB on the first sample down to 5 dB or
+// so over the first second; a second of such readings opened the squelch on
+// noise. A clean signal reads far above that from its first symbols.
+float PhaseReference::snrDoubtDb() const {
+    if (emitted_ >= kSettledSamples) return 0.0f;
+    const auto spread = [](int samples) { return 1.0f / std::sqrt(static_cast<float>(std::max(samples, 1))); };
+    return kFirstSampleDoubtDb * (spread(emitted_) - spread(kSettledSamples));
 }
 
 // The symbol SNR shown as the quality, from the sample with its neighbours'
@@ -248,7 +284,7 @@ void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
         // noise across the symbol says more.
         const float s2 = std::sqrt(std::max(2 * clean_.meanSquare * clean_.meanSquare - clean_.fourth, 0.0f));
         noiseVar = 0.5f * (clean_.meanSquare - s2);
-        const float fading = short_ ? std::clamp((spread_ - kFadingSpread) / 0.2f, 0.0f, 1.0f) : 0.0f;
+        const float fading = short_ ? std::clamp((steadySpread_ - kFadingSpread) / 0.2f, 0.0f, 1.0f) : 0.0f;
         // Folded onto the nearest axis, noise alone leaves only about a
         // third of its power across it and reads 5 dB or so of signal; noise
         // alone lets the short window go a fifth of the time, and then rode

@@ -78,6 +78,9 @@ public:
     // text; the noise those taps add, 0.8 dB, is not taken off, so noise
     // alone reads as before).
     float snrDb() const { return snrDb_; }
+    // How far snrDb() may read high for resting on only the few samples
+    // since the reset (dB; none from the 32nd on). See phase_reference.cpp.
+    float snrDoubtDb() const;
     int halfWindow() const { return half_; }
     bool lettingGo() const { return short_; }
     // For the sample just emitted: how far the decoder may lean on its
@@ -109,14 +112,18 @@ private:
     float coherentWeight_ = 1;
     float powerMean_ = 0, powerSquare_ = 0;  // of the local power, over 64 symbols
     float spread_ = 0;                       // the local power's spread over its mean squared
+    float steadySpread_ = 0;                 // the same, free of the means' start from nothing
     float coherence_ = 0;
     float snrDb_ = -20;
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;
     struct Moments {
         float amplitude = 0, meanSquare = 0, quadrature = 0, fourth = 0, across = 0;
     };
-    Moments clean_;  // of the samples with the neighbours' leakage taken out
-    int averaged_ = 0;
+    Moments clean_;           // of the samples with the neighbours' leakage taken out
+    int averaged_ = 0;        // samples in the running means, up to 32
+    int measured_ = 0;        // the same for the quality's (clean_)
+    int emitted_ = 0;         // samples emitted since the reset, up to 32
+    float spreadFilled_ = 0;  // how far the local power's running means have filled (0..1)
     bool started_ = false;
 };
 

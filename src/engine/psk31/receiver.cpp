@@ -156,8 +156,10 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     // the default squelch, sits near -16 dB SNR in 3000 Hz: below where
     // either mode copies at 1 % CER, above what noise alone reaches. 100 at
     // about +6 dB SNR.
+    // Over its first few symbols the SNR is a guess (see snrDoubtDb()).
     const float correction = decoder_.mode() == Mode::Bpsk ? 0.0f : kQpskQualityDb;
-    const float shown = std::clamp((decoder_.snrDb() + correction - kQualityZeroDb) / kQualitySpanDb, 0.0f, 1.0f);
+    const float measured = decoder_.snrDb() - decoder_.snrDoubtDb() + correction;
+    const float shown = std::clamp((measured - kQualityZeroDb) / kQualitySpanDb, 0.0f, 1.0f);
     shownFast_ += (shown - shownFast_) * (1.0f / 4.0f);
     shownSlow_ += (shown - shownSlow_) * (1.0f / 16.0f);
     // Where the acquisition's own measure sees nothing at all (under about

@@ -50,6 +50,7 @@ public:
     float residualHz() const;
     float coherence() const { return reference_.coherence(); }
     float snrDb() const { return reference_.snrDb(); }
+    float snrDoubtDb() const { return reference_.snrDoubtDb(); }
     // How well the latest decoder inputs (up to kFitSymbols) fit the code
     // (QPSK31) or the Varicode (BPSK31) if the mixer had been `quarterTurns`
     // x 7.8 Hz higher, that is with each input turned back a quarter turn per
