@@ -6,11 +6,12 @@
 namespace psk31 {
 namespace {
 
-// The quality's SNR is taken on trust once this many samples are in.
-constexpr int kSettledSamples = 32;
-// How far it may read high on the first sample (a single sample fits a
-// constant envelope exactly); the doubt falls as one over the root of the
-// samples in, to nothing at kSettledSamples.
+// The running means: a plain mean until this many samples are in, then a
+// running mean over about as many.
+constexpr int kMeanSamples = 32;
+// How far the quality's SNR may read high on the first sample (a single
+// sample fits a constant envelope exactly); the doubt falls as one over the
+// root of the samples in, to nothing once the mean is full.
 constexpr float kFirstSampleDoubtDb = 40.0f;
 
 }  // namespace
@@ -38,8 +39,7 @@ void PhaseReference::reset() {
     snrDb_ = -20;
     amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
     clean_ = {};
-    averaged_ = measured_ = 0;
-    emitted_ = 0;
+    averaged_ = measured_ = sinceReset_ = 0;
     spreadFilled_ = 0;
     started_ = false;
 }
@@ -172,9 +172,9 @@ bool PhaseReference::emit(cf& z, float& noise) {
     cf p = turned * turned;
     if (order_ == 4) p *= p;
     const float power = std::norm(turned);
-    // A plain mean until 32 samples are in, then a running mean over about 32.
-    const float rate = 1.0f / static_cast<float>(std::min(++averaged_, 32));
-    if (emitted_ < kSettledSamples) ++emitted_;
+    averaged_ = std::min(averaged_ + 1, kMeanSamples);
+    sinceReset_ = std::min(sinceReset_ + 1, kMeanSamples);
+    const float rate = 1.0f / static_cast<float>(averaged_);
     amplitude_ += (p.real() - amplitude_) * rate;  // running mean of A^M
     meanSquare_ += (power - meanSquare_) * rate;
     quadrature_ += (turned.imag() * turned.imag() - quadrature_) * rate;
@@ -220,8 +220,8 @@ bool PhaseReference::emit(cf& z, float& noise) {
         const float s2 = std::sqrt(std::max(2 * meanSquare_ * meanSquare_ - fourth_, 0.0f));
         noiseVar = 0.5f * (meanSquare_ - s2);
     }
-    measureSnr(centre, coherent_ ? cf(1, 0) : std::polar(1.0f, -phase_),
-               1.0f / static_cast<float>(std::min(++measured_, 32)));
+    measured_ = std::min(measured_ + 1, kMeanSamples);
+    measureSnr(centre, coherent_ ? cf(1, 0) : std::polar(1.0f, -phase_), 1.0f / static_cast<float>(measured_));
     // Never trust the fit beyond about 10 dB: timing and filter mismatch stay.
     noiseVar = std::max(noiseVar, 0.05f * a2);
     const float a = std::sqrt(a2);
@@ -232,11 +232,13 @@ bool PhaseReference::emit(cf& z, float& noise) {
 
 // Noise alone reads anything from 27 dB on the first sample down to 5 dB or
 // so over the first second; a second of such readings opened the squelch on
-// noise. A clean signal reads far above that from its first symbols.
+// noise. A clean signal reads far above that from its first symbols. (Where
+// the means start afresh later, on a signal coming up, the doubt would cost
+// a fading channel's packets: a fade's end starts them afresh.)
 float PhaseReference::snrDoubtDb() const {
-    if (emitted_ >= kSettledSamples) return 0.0f;
+    if (sinceReset_ >= kMeanSamples) return 0.0f;
     const auto spread = [](int samples) { return 1.0f / std::sqrt(static_cast<float>(std::max(samples, 1))); };
-    return kFirstSampleDoubtDb * (spread(emitted_) - spread(kSettledSamples));
+    return kFirstSampleDoubtDb * (spread(sinceReset_) - spread(kMeanSamples));
 }
 
 // The symbol SNR shown as the quality, from the sample with its neighbours'

@@ -79,7 +79,7 @@ public:
     // alone reads as before).
     float snrDb() const { return snrDb_; }
     // How far snrDb() may read high for resting on only the few samples
-    // since the reset (dB; none from the 32nd on). See phase_reference.cpp.
+    // since the reset (dB; none from the 32nd on).
     float snrDoubtDb() const;
     int halfWindow() const { return half_; }
     bool lettingGo() const { return short_; }
@@ -122,7 +122,7 @@ private:
     Moments clean_;           // of the samples with the neighbours' leakage taken out
     int averaged_ = 0;        // samples in the running means, up to 32
     int measured_ = 0;        // the same for the quality's (clean_)
-    int emitted_ = 0;         // samples emitted since the reset, up to 32
+    int sinceReset_ = 0;      // samples emitted since the reset, up to 32
     float spreadFilled_ = 0;  // how far the local power's running means have filled (0..1)
     bool started_ = false;
 };
