@@ -34,9 +34,12 @@ void PhaseReference::reset() {
     short_ = false;
     coherentWeight_ = 1;
     powerMean_ = powerSquare_ = 0;
+    spreadHistory_.fill({});
+    spreadHistoryAt_ = quietSymbols_ = 0;
+    holding_ = false;
     steadySpread_ = 0;
     coherence_ = 0;
-    snrDb_ = -20;
+    snrDb_ = blindSnrDb_ = -20;
     amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
     clean_ = {};
     averaged_ = measured_ = sinceReset_ = 0;
@@ -196,15 +199,13 @@ bool PhaseReference::emit(cf& z, float& noise) {
     // -14 dB SNR, 0.4 and more on a CCIR moderate or poor channel). The
     // absolute phase is then not worth scoring: the decoder goes by each
     // symbol's turn from the last.
-    powerMean_ += (localPower - powerMean_) * (1.0f / 64.0f);
-    powerSquare_ += (localPower * localPower - powerSquare_) * (1.0f / 64.0f);
+    updateSpreadMeans(localPower);
     spread_ = (powerSquare_ - powerMean_ * powerMean_) / std::max(powerMean_ * powerMean_, 1e-20f);
     // The running means start from nothing, so for the first three seconds
     // or so spread_ reads every signal (and noise) as fading. The decoder's
     // weighting stays on it (unbiased, the fading channels lost a packet or
     // two); the quality must not read noise as a fading signal (see
     // measureSnr), so it goes by the means scaled up to what they hold.
-    spreadFilled_ += (1 - spreadFilled_) * (1.0f / 64.0f);
     const float filledMean = powerMean_ / spreadFilled_;
     steadySpread_ =
         (powerSquare_ / spreadFilled_ - filledMean * filledMean) / std::max(filledMean * filledMean, 1e-20f);
@@ -228,6 +229,40 @@ bool PhaseReference::emit(cf& z, float& noise) {
     z = turned / a;
     noise = noiseVar / a2;
     return true;
+}
+
+// Between one transmission and the next the local power drops to the noise
+// and steps up again, and over the means' two seconds that reads as fading:
+// the decoder then scored only each symbol's turn through the next
+// station's first characters (its callsign). Where the blind SNR has read no
+// signal for half a second, the means go back to where they stood two
+// seconds before (before the signal went) and hold there until it reads a
+// signal again; so the next transmission starts with the spread the channel
+// had, steady or fading. (A fade that long keeps a fading spread the same way.)
+void PhaseReference::updateSpreadMeans(float localPower) {
+    constexpr int kQuietSymbols = 16;
+    // Noise alone reads 0-3 dB, a -16 dB signal 4: a hold starts under the
+    // first and ends over the second.
+    constexpr float kNoSignalDb = 1.5f, kSignalDb = 3.0f;
+    SpreadMeans& now = spreadHistory_[spreadHistoryAt_];
+    spreadHistoryAt_ = (spreadHistoryAt_ + 1) % kSpreadHistory;
+    const SpreadMeans& before = spreadHistory_[spreadHistoryAt_];  // the oldest held
+    const bool quiet = blindSnrDb_ < (holding_ ? kSignalDb : kNoSignalDb) && sinceReset_ >= kMeanSamples;
+    quietSymbols_ = quiet ? std::min(quietSymbols_ + 1, kQuietSymbols) : 0;
+    if (quietSymbols_ < kQuietSymbols) {
+        holding_ = false;
+        powerMean_ += (localPower - powerMean_) * (1.0f / 64.0f);
+        powerSquare_ += (localPower * localPower - powerSquare_) * (1.0f / 64.0f);
+        spreadFilled_ += (1 - spreadFilled_) * (1.0f / 64.0f);
+    } else if (!holding_) {
+        holding_ = true;
+        if (before.filled > 0) {
+            powerMean_ = before.mean;
+            powerSquare_ = before.square;
+            spreadFilled_ = before.filled;
+        }
+    }
+    now = {powerMean_, powerSquare_, spreadFilled_};
 }
 
 // Noise alone reads anything from 27 dB on the first sample down to 5 dB or
@@ -286,6 +321,7 @@ void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
         // noise across the symbol says more.
         const float s2 = std::sqrt(std::max(2 * clean_.meanSquare * clean_.meanSquare - clean_.fourth, 0.0f));
         noiseVar = 0.5f * (clean_.meanSquare - s2);
+        blindSnrDb_ = snrDb(noiseVar);
         const float fading = short_ ? std::clamp((steadySpread_ - kFadingSpread) / 0.2f, 0.0f, 1.0f) : 0.0f;
         // Folded onto the nearest axis, noise alone leaves only about a
         // third of its power across it and reads 5 dB or so of signal; noise
@@ -299,6 +335,7 @@ void PhaseReference::measureSnr(int centre, cf unturn, float rate) {
         }
     }
     snrDb_ = snrDb(noiseVar);
+    if (order_ == 2) blindSnrDb_ = snrDb_;
 }
 
 }  // namespace psk31

@@ -89,6 +89,7 @@ public:
 
 private:
     bool emit(cf& z, float& noise);
+    void updateSpreadMeans(float localPower);
     cf modulationFree(cf y) const;
     void measureSnr(int centre, cf unturn, float rate);
 
@@ -113,8 +114,18 @@ private:
     float powerMean_ = 0, powerSquare_ = 0;  // of the local power, over 64 symbols
     float spread_ = 0;                       // the local power's spread over its mean squared
     float steadySpread_ = 0;                 // the same, free of the means' start from nothing
+    // The local power's means as they stood over the last kSpreadHistory symbols.
+    static constexpr int kSpreadHistory = 64;
+    struct SpreadMeans {
+        float mean = 0, square = 0, filled = 0;
+    };
+    std::array<SpreadMeans, kSpreadHistory> spreadHistory_{};
+    int spreadHistoryAt_ = 0;  // where the next goes (the oldest held)
+    int quietSymbols_ = 0;     // in a row where the quality read no signal
+    bool holding_ = false;     // the means held through a quiet spell
     float coherence_ = 0;
     float snrDb_ = -20;
+    float blindSnrDb_ = -20;  // the same before the noise across the symbol had a say
     float amplitude_ = 0, meanSquare_ = 0, quadrature_ = 0;
     struct Moments {
         float amplitude = 0, meanSquare = 0, quadrature = 0, fourth = 0, across = 0;
