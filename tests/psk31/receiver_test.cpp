@@ -206,7 +206,7 @@ TEST(Quality, ReadsAStrongSignalAsStrongWhateverItCarries)
 // swings far above what noise reads later, and stretches of noise read as a
 // fading signal (by the noise across the symbol, which on noise alone reads
 // 5 dB or so of signal): five of the first twelve starts printed garbage,
-// and after the first mend still five of these hundred.
+// and after the first mend still several of these hundred.
 TEST(Quality, NoiseAloneKeepsTheDefaultSquelchShut)
 {
     const std::vector<int16_t> silence(15 * kSampleRate, 0);

@@ -6,6 +6,9 @@
 namespace psk31 {
 namespace {
 
+// A power's spread over its mean squared, from its running means.
+float relativeSpread(float mean, float square) { return (square - mean * mean) / std::max(mean * mean, 1e-20f); }
+
 // The running means: a plain mean until this many samples are in, then a
 // running mean over about as many.
 constexpr int kMeanSamples = 32;
@@ -33,7 +36,7 @@ void PhaseReference::reset() {
     fading_ = 0;
     short_ = false;
     coherentWeight_ = 1;
-    powerMean_ = powerSquare_ = 0;
+    localMeans_ = {};
     spreadHistory_.fill({});
     spreadHistoryAt_ = quietSymbols_ = 0;
     holding_ = false;
@@ -43,7 +46,6 @@ void PhaseReference::reset() {
     amplitude_ = meanSquare_ = quadrature_ = fourth_ = 0;
     clean_ = {};
     averaged_ = measured_ = sinceReset_ = 0;
-    spreadFilled_ = 0;
     started_ = false;
 }
 
@@ -200,15 +202,13 @@ bool PhaseReference::emit(cf& z, float& noise) {
     // absolute phase is then not worth scoring: the decoder goes by each
     // symbol's turn from the last.
     updateSpreadMeans(localPower);
-    spread_ = (powerSquare_ - powerMean_ * powerMean_) / std::max(powerMean_ * powerMean_, 1e-20f);
+    spread_ = relativeSpread(localMeans_.mean, localMeans_.square);
     // The running means start from nothing, so for the first three seconds
     // or so spread_ reads every signal (and noise) as fading. The decoder's
     // weighting stays on it (unbiased, the fading channels lost a packet or
     // two); the quality must not read noise as a fading signal (see
     // measureSnr), so it goes by the means scaled up to what they hold.
-    const float filledMean = powerMean_ / spreadFilled_;
-    steadySpread_ =
-        (powerSquare_ / spreadFilled_ - filledMean * filledMean) / std::max(filledMean * filledMean, 1e-20f);
+    steadySpread_ = relativeSpread(localMeans_.mean / localMeans_.filled, localMeans_.square / localMeans_.filled);
     coherentWeight_ = std::clamp((kFadingSpread - spread_) / (kFadingSpread - kSteadySpread), 0.0f, 1.0f);
     const float longNoise = order_ == 2 ? quadrature_ : std::max(0.5f * (meanSquare_ - longA2), 0.0f);
     float a2 = std::max(localPower - 2 * longNoise, 0.1f * longA2);
@@ -251,18 +251,14 @@ void PhaseReference::updateSpreadMeans(float localPower) {
     quietSymbols_ = quiet ? std::min(quietSymbols_ + 1, kQuietSymbols) : 0;
     if (quietSymbols_ < kQuietSymbols) {
         holding_ = false;
-        powerMean_ += (localPower - powerMean_) * (1.0f / 64.0f);
-        powerSquare_ += (localPower * localPower - powerSquare_) * (1.0f / 64.0f);
-        spreadFilled_ += (1 - spreadFilled_) * (1.0f / 64.0f);
+        localMeans_.mean += (localPower - localMeans_.mean) * (1.0f / 64.0f);
+        localMeans_.square += (localPower * localPower - localMeans_.square) * (1.0f / 64.0f);
+        localMeans_.filled += (1 - localMeans_.filled) * (1.0f / 64.0f);
     } else if (!holding_) {
         holding_ = true;
-        if (before.filled > 0) {
-            powerMean_ = before.mean;
-            powerSquare_ = before.square;
-            spreadFilled_ = before.filled;
-        }
+        if (before.filled > 0) localMeans_ = before;
     }
-    now = {powerMean_, powerSquare_, spreadFilled_};
+    now = localMeans_;
 }
 
 // Noise alone reads anything from 27 dB on the first sample down to 5 dB or

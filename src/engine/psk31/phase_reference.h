@@ -111,17 +111,19 @@ private:
     float fading_ = 0;    // how much better the short window holds together
     bool short_ = false;  // using the short window
     float coherentWeight_ = 1;
-    float powerMean_ = 0, powerSquare_ = 0;  // of the local power, over 64 symbols
-    float spread_ = 0;                       // the local power's spread over its mean squared
-    float steadySpread_ = 0;                 // the same, free of the means' start from nothing
-    // The local power's means as they stood over the last kSpreadHistory symbols.
-    static constexpr int kSpreadHistory = 64;
+    // Running means of the local power and its square over 64 symbols, and
+    // how far they have filled since they started from nothing (0..1).
     struct SpreadMeans {
         float mean = 0, square = 0, filled = 0;
     };
+    SpreadMeans localMeans_;
+    float spread_ = 0;        // the local power's spread over its mean squared
+    float steadySpread_ = 0;  // the same, free of the means' start from nothing
+    // The means as they stood over the last kSpreadHistory symbols.
+    static constexpr int kSpreadHistory = 64;
     std::array<SpreadMeans, kSpreadHistory> spreadHistory_{};
     int spreadHistoryAt_ = 0;  // where the next goes (the oldest held)
-    int quietSymbols_ = 0;     // in a row where the quality read no signal
+    int quietSymbols_ = 0;     // in a row where the blind SNR read no signal
     bool holding_ = false;     // the means held through a quiet spell
     float coherence_ = 0;
     float snrDb_ = -20;
@@ -130,11 +132,10 @@ private:
     struct Moments {
         float amplitude = 0, meanSquare = 0, quadrature = 0, fourth = 0, across = 0;
     };
-    Moments clean_;           // of the samples with the neighbours' leakage taken out
-    int averaged_ = 0;        // samples in the running means, up to 32
-    int measured_ = 0;        // the same for the quality's (clean_)
-    int sinceReset_ = 0;      // samples emitted since the reset, up to 32
-    float spreadFilled_ = 0;  // how far the local power's running means have filled (0..1)
+    Moments clean_;       // of the samples with the neighbours' leakage taken out
+    int averaged_ = 0;    // samples in the running means, up to 32
+    int measured_ = 0;    // the same for the quality's (clean_)
+    int sinceReset_ = 0;  // samples emitted since the reset, up to 32
     bool started_ = false;
 };
 
