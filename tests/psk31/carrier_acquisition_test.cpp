@@ -125,7 +125,8 @@ private:
 
 // When a line the searches show is jumped to: only a steady one, inside the
 // limit, far enough off for the loop not to pull in by itself, and only
-// while the receiver holds nothing.
+// while the receiver holds nothing: neither by its quality nor, for QPSK31,
+// by its code.
 struct JumpCase {
     const char* name;
     Mode mode;
@@ -133,7 +134,8 @@ struct JumpCase {
     Carrier carrier;
     Facts facts;
     double seconds;
-    double jumpsTo;  // kNone: stays where it is
+    double jumpsTo;             // kNone: stays where it is
+    double fitElsewhere = 0.0;  // the code fit at any alias, against 0 here
 };
 
 class Jumps : public ::testing::TestWithParam<JumpCase> {};
@@ -141,8 +143,7 @@ class Jumps : public ::testing::TestWithParam<JumpCase> {};
 TEST_P(Jumps, OnlyToASteadyLineWhileNothingIsHeld)
 {
     const JumpCase c = GetParam();
-    // The code would fit worse anywhere else: no alias move.
-    Drive drive(c.mode, c.limitHz, fitGaining(-100));
+    Drive drive(c.mode, c.limitHz, fitGaining(c.fitElsewhere));
     drive.carriers = {c.carrier};
     drive.facts = c.facts;
     drive.run(c.seconds);
@@ -161,15 +162,20 @@ TEST_P(Jumps, OnlyToASteadyLineWhileNothingIsHeld)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Jumps,
-    ::testing::Values(JumpCase{"BpskAbove", Mode::Bpsk, 50, {30}, kNothingHeld, 4, 30},
-                      JumpCase{"BpskBelow", Mode::Bpsk, 50, {-42}, kNothingHeld, 4, -42},
-                      JumpCase{"QpskBySlowSearch", Mode::QpskUsb, 50, {25}, kNothingHeld, 10, 25},
-                      // A line sliding 10 Hz a second neither stands out nor stays put.
-                      JumpCase{"LineThatWillNotStayPut", Mode::Bpsk, 50, {-40, 10}, kNothingHeld, 8, kNone},
-                      JumpCase{"HeldSignalIsNotLeft", Mode::Bpsk, 50, {30}, kHeld, 8, kNone},
-                      JumpCase{"CloseLineLeftToTheLoop", Mode::Bpsk, 50, {1.5}, kNothingHeld, 8, kNone},
-                      JumpCase{"OutsideTheLimit", Mode::Bpsk, 20, {35}, kNothingHeld, 8, kNone},
-                      JumpCase{"AfcOff", Mode::Bpsk, 0, {30}, kNothingHeld, 8, kNone}),
+    ::testing::Values(
+        JumpCase{"BpskAbove", Mode::Bpsk, 50, {30}, kNothingHeld, 4, 30},
+        JumpCase{"BpskBelow", Mode::Bpsk, 50, {-42}, kNothingHeld, 4, -42},
+        JumpCase{"QpskBySlowSearch", Mode::QpskUsb, 50, {25}, kNothingHeld, 10, 25},
+        // A line sliding 10 Hz a second neither stands out nor stays put.
+        JumpCase{"LineThatWillNotStayPut", Mode::Bpsk, 50, {-40, 10}, kNothingHeld, 8, kNone},
+        JumpCase{"HeldSignalIsNotLeft", Mode::Bpsk, 50, {30}, kHeld, 8, kNone},
+        // A weak QPSK31 signal in a dip of its quality: the code still fits
+        // far better here than at the aliases. Only a little better is noise.
+        JumpCase{"QpskTheCodeHoldsIsNotLeft", Mode::QpskUsb, 50, {25}, kNothingHeld, 10, kNone, -100},
+        JumpCase{"QpskCodeFitOnlyALittleBetter", Mode::QpskUsb, 50, {25}, kNothingHeld, 10, 25, -20},
+        JumpCase{"CloseLineLeftToTheLoop", Mode::Bpsk, 50, {1.5}, kNothingHeld, 8, kNone},
+        JumpCase{"OutsideTheLimit", Mode::Bpsk, 20, {35}, kNothingHeld, 8, kNone},
+        JumpCase{"AfcOff", Mode::Bpsk, 0, {30}, kNothingHeld, 8, kNone}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A line is jumped to only once the search has shown it in the same place,
@@ -191,7 +197,7 @@ class Agreement : public ::testing::TestWithParam<AgreementCase> {};
 TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
 {
     const AgreementCase c = GetParam();
-    Drive drive(c.mode, 50, fitGaining(-100));
+    Drive drive(c.mode, 50, fitGaining(0));
     drive.carriers = {{c.carrierHz}};
     CarrierSearch search(c.searchSize);
     search.setOrder(c.order);
@@ -389,6 +395,7 @@ struct NudgeCase {
     double carrierHz;
     Facts facts;
     double endsAt;
+    double fitElsewhere = 0.0;  // as in JumpCase
 };
 
 class Nudge : public ::testing::TestWithParam<NudgeCase> {};
@@ -396,7 +403,7 @@ class Nudge : public ::testing::TestWithParam<NudgeCase> {};
 TEST_P(Nudge, OntoACarrierAFewHertzOff)
 {
     const NudgeCase c = GetParam();
-    CarrierAcquisition acquisition(fitGaining(0));
+    CarrierAcquisition acquisition(fitGaining(c.fitElsewhere));
     acquisition.setMode(Mode::QpskUsb);
     acquisition.setLimit(50);
     std::mt19937 random(5);
@@ -416,7 +423,9 @@ TEST_P(Nudge, OntoACarrierAFewHertzOff)
 INSTANTIATE_TEST_SUITE_P(Offsets, Nudge,
                          ::testing::Values(NudgeCase{"TwoHertzAbove", 2.0, kNothingHeld, 2.0},
                                            NudgeCase{"OneAndAHalfBelow", -1.5, kNothingHeld, -1.5},
-                                           NudgeCase{"HeldIsLeftToTheLoop", 2.0, kHeld, 0.0}),
+                                           NudgeCase{"HeldIsLeftToTheLoop", 2.0, kHeld, 0.0},
+                                           NudgeCase{"HeldByTheCodeIsLeftToTheLoop", 2.0, kNothingHeld, 0.0,
+                                                     -100}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // After a jump the last seconds are decoded again: as much as was kept (six

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "modem_harness.h"
+#include "simulation/aprs_traffic.h"
 
 namespace psk31::testing {
 namespace {
@@ -96,6 +97,29 @@ INSTANTIATE_TEST_SUITE_P(Offsets, QpskJoinedMidOver, ::testing::Values(6.0, -6.0
                              return std::string(p.param < 0 ? "Minus" : "Plus")
                                     + std::to_string(static_cast<int>(std::abs(p.param))) + "Hz";
                          });
+
+// A weak QPSK31 station right on frequency, near the limit of copy: now and
+// then its quality and coherence dip to what noise alone reads, and the
+// searches then found lines in the noise hertz away and moved the mixer off
+// the station, where the frequency loop could lose it for good (on to the
+// quarter-turn alias 7.8 Hz off). Through minutes of APRS traffic on a dozen
+// noise recordings the mixer must stay on it (the loop's own wander is a
+// hertz or so). Before the code had its say, three of these twelve failed.
+TEST(QpskNearTheLimitOfCopy, TheMixerStaysOnTheStation)
+{
+    std::string text;
+    for (const std::string& packet : sim::aprsPackets(7, 40))
+        text += packet + "\r\n";
+    const std::vector<int16_t> clean = transmit(text, Mode::QpskUsb, 1500);
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        const Decoded got = receive(addNoise(clean, -13.5, seed), Mode::QpskUsb, 1500, 50);
+        int furthest = 0;
+        for (const Event& e : got.events)
+            if (e.kind == Event::Kind::DataReady)
+                furthest = std::max(furthest, std::abs(e.frequency - 1500));
+        EXPECT_LE(furthest, 3) << "noise seed " << seed;
+    }
+}
 
 struct SquelchCase {
     const char* name;

@@ -27,6 +27,7 @@ constexpr float kAliasTurnMagnitude = 0.1f;
 constexpr float kAliasTurnAngle = 0.6f;  // radians, 34 degrees
 constexpr int kAliasSymbols = 64;
 constexpr double kAliasFitMargin = 10.0;  // nats over the code-fit window
+constexpr double kHeldFitMargin = 30.0;   // the same, for a signal held here
 // The receiver's own tuning showing less than this share of the line's
 // strength: no signal there.
 constexpr float kAliasShareHere = 0.5f;
@@ -129,6 +130,7 @@ Move CarrierAcquisition::considerJump(SearchTrack& track, float quality) {
     }
     if (track.agreeing < track.agreeingNeeded || std::abs(line - offset_) < kJumpHz) return Move::None;
     if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return Move::None;
+    if (codeHoldsHere()) return Move::None;
     return jumpAndReplay(line, quality);
 }
 
@@ -138,6 +140,22 @@ Move CarrierAcquisition::considerJump(SearchTrack& track, float quality) {
 bool CarrierAcquisition::locked(float quality) const {
     if (quality <= kLockedQuality) return false;
     return bpsk_ || coherenceSlow_ > kLockedCoherenceQpsk;
+}
+
+// QPSK31 near its limit of copy (-14.5 dB SNR) reads as held only four
+// fifths of the time: the quality and the coherence dip under what noise
+// alone can reach. In those dips the searches found lines in the noise (the
+// slow one's fourth power, the near one's few hertz) and moved the mixer off
+// the signal, and every such move cost seconds of copy. The code tells: on a
+// signal held here the last four seconds fit it far better here than a
+// quarter turn a symbol either way or half a turn (60 nats and more at
+// -14.5 dB); on noise, or on a carrier a few hertz off, all fit about alike
+// (within 10 nats). A move is made only where the code does not say so.
+bool CarrierAcquisition::codeHoldsHere() {
+    if (bpsk_) return false;
+    const double here = codeFit_(0);
+    const double elsewhere = std::max({codeFit_(1), codeFit_(-1), codeFit_(2)});
+    return here > elsewhere + kHeldFitMargin;
 }
 
 Move CarrierAcquisition::onSymbol(cf symbol, cf turn, const LockFacts& facts) {
@@ -160,6 +178,7 @@ Move CarrierAcquisition::considerNudge(float quality) {
     // Near the ends of its range the line could as well be an alias from the
     // other end; that far off, the searches jump.
     if (std::abs(near_.offset()) > kNudgeMaxHz) return Move::None;
+    if (codeHoldsHere()) return Move::None;
     // (Sampled at the symbol rate, a carrier 7.8 Hz further off looks just
     // the same; checkQuarterTurnAlias() moves off such a lock.)
     offset_ = std::clamp(offset_ + near_.offset(), -limit_, limit_);

@@ -17,7 +17,9 @@
 //   follows; the rejected line is then left alone for a while.
 // - A held signal is never jumped off, except to where the search's line
 //   and the code both say it is really held at an alias (7.8 Hz steps for
-//   QPSK31, 15.6 Hz for BPSK31).
+//   QPSK31, 15.6 Hz for BPSK31). A weak QPSK31 signal whose quality dips
+//   still counts as held where its code fits here far better than at the
+//   aliases.
 // - QPSK31's phase reference pulls in only from a hertz or so, so a third
 //   search (NearCarrierSearch) measures what is left after a jump, or when
 //   a signal starts a few hertz off, and nudges the mixer onto it; and the
@@ -96,6 +98,7 @@ private:
     Move considerJump(SearchTrack& track, float quality);
     Move considerAliasLine(const SearchTrack& track, double line, float quality);
     bool codeFitsBetter(int quarterTurns);
+    bool codeHoldsHere();
     Move jumpAndReplay(double line, float quality);
     void jumpTo(double offset);
     Move verifyJump(float quality);
