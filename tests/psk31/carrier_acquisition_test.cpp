@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "psk31/banded_search.h"
 #include "psk31/carrier_acquisition.h"
-#include "psk31/carrier_search.h"
 
 namespace psk31::testing {
 namespace {
@@ -188,6 +188,7 @@ struct AgreementCase {
     double carrierHz;
     int searchSize;    // the search that finds it: its length,
     int order;         // power,
+    bool banded;       // band by band (QPSK31's slow search),
     float prominence;  // and how far a line must stand out for it
     int showingsNeeded;
 };
@@ -199,9 +200,10 @@ TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
     const AgreementCase c = GetParam();
     Drive drive(c.mode, 50, fitGaining(0));
     drive.carriers = {{c.carrierHz}};
-    CarrierSearch search(c.searchSize);
+    BandedSearch search(c.searchSize, 8);
     search.setOrder(c.order);
     search.setLimit(50);
+    search.setBanded(c.banded);
     std::vector<int> showings;  // in a row, as of each sample
     drive.tap = [&](cf bb, double tuning) {
         const int before = showings.empty() ? 0 : showings.back();
@@ -220,10 +222,11 @@ TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
     EXPECT_GE(atJump, c.showingsNeeded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, Agreement,
-                         ::testing::Values(AgreementCase{"QuickBpsk", Mode::Bpsk, 30, 512, 2, 10.0f, 2},
-                                           AgreementCase{"SlowQpsk", Mode::QpskUsb, 25, 2048, 4, 5.0f, 3}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Searches, Agreement,
+    ::testing::Values(AgreementCase{"QuickBpsk", Mode::Bpsk, 30, 512, 2, false, 10.0f, 2},
+                      AgreementCase{"SlowQpsk", Mode::QpskUsb, 25, 2048, 4, true, 5.0f, 3}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A few seconds after a jump the quality says whether a signal was found
 // there; if not, the mixer goes back where it was.

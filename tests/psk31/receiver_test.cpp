@@ -121,6 +121,34 @@ TEST(QpskNearTheLimitOfCopy, TheMixerStaysOnTheStation)
     }
 }
 
+// A weak QPSK31 station 40 Hz off, tuned to part way through its over: no
+// preamble for the quick search, so the slow one must find its carrier in
+// the fourth power, where the noise over the whole AFC range used to bury
+// it for minutes (none of these six recordings found it at all). Searched
+// band by band it is found within seconds.
+TEST(QpskWeakStationFortyHertzOff, IsFoundWithoutItsPreamble)
+{
+    std::string text;
+    for (const std::string& packet : sim::aprsPackets(11, 12))
+        text += packet + "\r\n";
+    const std::vector<int16_t> clean = transmit(text, Mode::QpskUsb, 1540);
+    const std::vector<int16_t> joined(clean.begin() + 8 * 8000, clean.end());
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        const Decoded got = receive(addNoise(joined, -13, seed), Mode::QpskUsb, 1500, 50);
+        // The frequency reports come evenly through the recording.
+        std::vector<int> reported;
+        for (const Event& e : got.events)
+            if (e.kind == Event::Kind::DataReady)
+                reported.push_back(e.frequency);
+        const auto found
+            = std::find_if(reported.begin(), reported.end(), [](int hz) { return std::abs(hz - 1540) <= 1; });
+        const double seconds = static_cast<double>(joined.size()) / kSampleRate;
+        const double foundAtS = seconds * static_cast<double>(found - reported.begin()) / reported.size();
+        EXPECT_LT(foundAtS, 20) << "noise seed " << seed;
+        EXPECT_NEAR(got.lastFrequency, 1540, 1) << "noise seed " << seed;
+    }
+}
+
 struct SquelchCase {
     const char* name;
     bool signal;  // a signal at 0 dB SNR, else noise alone

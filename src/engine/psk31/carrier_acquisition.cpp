@@ -46,6 +46,7 @@ void CarrierAcquisition::reset() {
     }
     quick_.search.setOrder(bpsk_ ? 2 : 1);
     slow_.search.setOrder(bpsk_ ? 2 : 4);
+    slow_.search.setBanded(!bpsk_);
     offset_ = 0;
     rate_ = 0;
     verifying_ = rejecting_ = 0;
@@ -63,6 +64,7 @@ void CarrierAcquisition::reset() {
 void CarrierAcquisition::setMode(Mode mode) {
     bpsk_ = mode == Mode::Bpsk;
     slow_.search.setOrder(bpsk_ ? 2 : 4);
+    slow_.search.setBanded(!bpsk_);
     quick_.search.setOrder(bpsk_ ? 2 : 1);
 }
 
@@ -130,6 +132,10 @@ Move CarrierAcquisition::considerJump(SearchTrack& track, float quality) {
     }
     if (track.agreeing < track.agreeingNeeded || std::abs(line - offset_) < kJumpHz) return Move::None;
     if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return Move::None;
+    // QPSK31's slow search judges each band's line against its own band:
+    // a line in the noise of an empty band can stand out further than a
+    // weak station's line where the receiver sits, and still be weaker.
+    if (track.search.shareAt(offset_) >= 1.0f) return Move::None;
     if (codeHoldsHere()) return Move::None;
     return jumpAndReplay(line, quality);
 }

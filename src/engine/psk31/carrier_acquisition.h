@@ -10,9 +10,11 @@
 //   squared, QPSK31 by the two tones of its reversals. A slow one (4 s)
 //   finds weaker signals: squared for BPSK31, and for QPSK31 the fourth
 //   power, which shows its data too but suffers more from noise and folds
-//   strong neighbours into range. A line both agree on a few times in a row
-//   is jumped to, and the last seconds of baseband are decoded again there
-//   (replay()).
+//   strong neighbours into range; so QPSK31's is searched band by band
+//   (BandedSearch), each band filtered down to what one signal occupies.
+//   A line both agree on a few times in a row is jumped to, and the last
+//   seconds of baseband are decoded again there (replay()); not where the
+//   carrier the receiver sits on shows as strong.
 // - Every jump is checked a few seconds later and undone when no signal
 //   follows; the rejected line is then left alone for a while.
 // - A held signal is never jumped off, except to where the search's line
@@ -30,7 +32,7 @@
 #include <array>
 #include <functional>
 
-#include "psk31/carrier_search.h"
+#include "psk31/banded_search.h"
 #include "psk31/engine.h"
 #include "psk31/near_carrier_search.h"
 
@@ -86,9 +88,9 @@ public:
 
 private:
     struct SearchTrack {
-        SearchTrack(int size, float prominenceNeeded, int agreeing)
-            : search(size), prominence(prominenceNeeded), agreeingNeeded(agreeing) {}
-        CarrierSearch search;
+        SearchTrack(int size, int maxBands, float prominenceNeeded, int agreeing)
+            : search(size, maxBands), prominence(prominenceNeeded), agreeingNeeded(agreeing) {}
+        BandedSearch search;
         float prominence;    // line over its neighbourhood to be taken seriously
         int agreeingNeeded;  // successive estimates in the same place
         int agreeing = 0;
@@ -112,10 +114,10 @@ private:
     double offset_ = 0.0;
     double rate_ = 0.0;  // the loop's drift term, Hz a symbol
 
-    SearchTrack quick_{512, 10.0f, 2};  // 1 s, quick on a preamble or idle
+    SearchTrack quick_{512, 1, 10.0f, 2};  // 1 s, quick on a preamble or idle
     // 4 s, for weak signals: squared for BPSK31; for QPSK31 the fourth power,
-    // which shows its data too and needs the time.
-    SearchTrack slow_{2048, 5.0f, 3};
+    // which shows its data too and needs the time, band by band.
+    SearchTrack slow_{2048, 8, 5.0f, 3};
     NearCarrierSearch near_;  // QPSK31 only
     double lastNear_ = 1e9;   // where near_ last saw the carrier, or 1e9
     cf meanTurn_{0, 0};       // QPSK31: mean symbol-to-symbol turn, unit phasors

@@ -12,6 +12,9 @@ CarrierSearch::CarrierSearch(int size) : fft_(size), size_(size), hop_(size / 4)
 }
 
 void CarrierSearch::reset() {
+    bandTurn_ = {1, 0};
+    bandTuning_ = 1e9;
+    bandRenormalize_ = 0;
     ring_.fill(cf(0, 0));
     average_.fill(0.0f);
     history_.fill(cf(0, 0));
@@ -31,24 +34,63 @@ void CarrierSearch::setOrder(int m) {
 // noise into the M-th power, which suffers badly from it.
 void CarrierSearch::setLimit(double hz) {
     limit_ = hz;
-    const double cutoff = std::min(hz + 40.0, 200.0) / kBasebandRate;
+    bandHalfWidth_ = 0;
+    designPrefilter(std::min(hz + 40.0, 200.0), kPrefilterTaps);
+}
+
+// A QPSK31 signal reaches about 25 Hz either side of its carrier.
+void CarrierSearch::setBand(double centreHz, double halfWidthHz) {
+    bandCentre_ = centreHz;
+    bandHalfWidth_ = std::max(halfWidthHz, 0.0);
+    if (bandHalfWidth_ > 0)
+        designPrefilter(bandHalfWidth_ + 25.0, kBandFilterTaps);
+    else
+        setLimit(limit_);
+    reset();
+}
+
+void CarrierSearch::designPrefilter(double cutoffHz, int taps) {
+    prefilterTaps_ = taps;
+    prefilter_.fill(0.0f);
+    const double cutoff = cutoffHz / kBasebandRate;
     double sum = 0;
-    for (int i = 0; i < kPrefilterTaps; ++i) {
-        const double n = i - (kPrefilterTaps - 1) / 2.0;
+    for (int i = 0; i < taps; ++i) {
+        const double n = i - (taps - 1) / 2.0;
         const double sinc = n == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * n) / (kPi * n);
-        const double w = 0.54 - 0.46 * std::cos(2 * kPi * i / (kPrefilterTaps - 1));
+        const double w = 0.54 - 0.46 * std::cos(2 * kPi * i / (taps - 1));
         prefilter_[i] = static_cast<float>(sinc * w);
         sum += sinc * w;
     }
-    for (auto& t : prefilter_) t = static_cast<float>(t / sum);
+    for (int i = 0; i < taps; ++i) prefilter_[i] = static_cast<float>(prefilter_[i] / sum);
+    history_.fill(cf(0, 0));
+    historyPos_ = 0;
 }
 
 bool CarrierSearch::process(cf x, double tuning) {
-    history_[historyPos_] = history_[historyPos_ + kPrefilterTaps] = x;
-    if (++historyPos_ == kPrefilterTaps) historyPos_ = 0;
+    if (bandHalfWidth_ > 0) {
+        // The mixer sits at `tuning`; turn the band's centre to 0 Hz. The
+        // step changes only when the mixer moves.
+        if (tuning != bandTuning_) {
+            bandTuning_ = tuning;
+            bandStep_ = std::polar(1.0, -2 * kPi * (bandCentre_ - tuning) / kBasebandRate);
+        }
+        bandTurn_ *= bandStep_;
+        if (++bandRenormalize_ >= 256) {
+            bandRenormalize_ = 0;
+            bandTurn_ /= std::abs(bandTurn_);
+        }
+        x *= cf(static_cast<float>(bandTurn_.real()), static_cast<float>(bandTurn_.imag()));
+    }
+    const int taps = prefilterTaps_;
+    history_[historyPos_] = history_[historyPos_ + taps] = x;
+    if (++historyPos_ == taps) historyPos_ = 0;
     const cf* h = &history_[historyPos_];
-    cf y(0, 0);
-    for (int i = 0; i < kPrefilterTaps; ++i) y += prefilter_[i] * h[i];
+    float re = 0, im = 0;
+    for (int i = 0; i < taps; ++i) {
+        re += prefilter_[i] * h[i].real();
+        im += prefilter_[i] * h[i].imag();
+    }
+    const cf y(re, im);
     cf p = y;
     if (order_ >= 2) p *= y;
     if (order_ == 4) p *= p;
@@ -62,17 +104,16 @@ bool CarrierSearch::process(cf x, double tuning) {
 
 // A carrier shows as one bin (M-th power) or as the weaker of its two tones
 // (order 1); the best of the bins either side allows for a carrier between.
-float CarrierSearch::shareAt(double offset) const {
-    if (lineStrength_ <= 0) return 0;
+float CarrierSearch::strengthAt(double offset) const {
     const double binHz = static_cast<double>(kBasebandRate) / size_;
     const int half = size_ / 2;
     const int toneStep = static_cast<int>(std::lround(kSymbolRate / 2 / binHz));
     auto power = [&](int b) { return b > -half && b < half ? average_[(b + size_) % size_] : 0.0f; };
-    const int centre = static_cast<int>(std::lround((offset - tuning_) * (order_ == 1 ? 1 : order_) / binHz));
+    const int centre = static_cast<int>(std::lround((offset - reference()) * (order_ == 1 ? 1 : order_) / binHz));
     float strength = 0;
     for (int b = centre - 1; b <= centre + 1; ++b)
         strength = std::max(strength, order_ == 1 ? std::min(power(b - toneStep), power(b + toneStep)) : power(b));
-    return std::min(strength / lineStrength_, 1.0f);
+    return strength;
 }
 
 void CarrierSearch::analyse(double tuning) {
@@ -102,8 +143,9 @@ void CarrierSearch::analyse(double tuning) {
     int n = 0;
     for (int b = -half + 1; b < half; ++b) {
         const double lineHz = b * binHz;
-        const double carrier = tuning + lineHz / order_;
+        const double carrier = reference() + lineHz / order_;
         if (std::abs(carrier) > limit_) continue;
+        if (bandHalfWidth_ > 0 && std::abs(carrier - bandCentre_) > bandHalfWidth_) continue;
         const float v = average_[(b + size_) % size_];
         ++n;
         if (v > best) {
@@ -147,7 +189,7 @@ void CarrierSearch::analyse(double tuning) {
     const float r = std::log(std::max(average_[(bestBin + 1 + size_) % size_], 1e-30f));
     const float denom = l - 2 * c + r;
     const float delta = denom < 0 ? std::clamp(0.5f * (l - r) / denom, -0.5f, 0.5f) : 0.0f;
-    offset_ = tuning + (bestBin + delta) * binHz / order_;
+    offset_ = reference() + (bestBin + delta) * binHz / order_;
     prominence_ = best / median;
     lineStrength_ = best;
 }
