@@ -402,14 +402,15 @@ void printTargets(const Sweeps& sweeps, std::pair<int, int> fading, std::pair<in
 }
 
 // The APRS goals: 1 % CER where prose has it, and 90 % of packets exact
-// within 1 dB of that.
+// within 1 dB of that. The points to a hundredth: rounded to a tenth, a
+// point a hair above its goal read as the goal itself, and still missed.
 void printPacketTargets(const PacketBenchResult& r)
 {
     const double goals[kBenchModeCount] = {-13.0, -14.5};
     for (int m = 0; m < kBenchModeCount; ++m) {
         const auto& cer = r.snrFor1PercentCer[m];
         if (cer)
-            std::printf("  %s APRS traffic 1 %% CER: ours %.1f dB, goal %.1f dB or lower (%s)\n",
+            std::printf("  %s APRS traffic 1 %% CER: ours %.2f dB, goal %.1f dB or lower (%s)\n",
                         kModeNames[m], *cer, goals[m], verdict(*cer <= goals[m]));
         else
             std::printf("  %s APRS traffic 1 %% CER: not crossed inside the sweep\n", kModeNames[m]);
@@ -417,7 +418,7 @@ void printPacketTargets(const PacketBenchResult& r)
             const auto& p90 = r.snrFor90[m][way];
             const double limit = goals[m] + 1.0;
             if (p90)
-                std::printf("  %s 90 %% of packets exact (%s): %.1f dB, goal %.1f dB or lower (%s)\n",
+                std::printf("  %s 90 %% of packets exact (%s): %.2f dB, goal %.1f dB or lower (%s)\n",
                             kModeNames[m], way == 0 ? "long transmissions" : "one packet each", *p90, limit,
                             verdict(*p90 <= limit));
             else

@@ -55,6 +55,9 @@ public:
     float lineStrength() const { return lineStrength_; }
 
 private:
+    void designPrefilter(double cutoffHz, int taps);
+    // Where a line's bins are measured from: the mixer, or the band's centre.
+    double reference() const { return bandHalfWidth_ > 0 ? bandCentre_ : tuning_; }
     void analyse(double tuning);
     void analyseTones(double tuning);
 
@@ -65,10 +68,6 @@ private:
     std::array<float, kMaxSize> window_{};
     std::array<float, kMaxSize> average_{};
     std::array<float, kMaxSize> scratch_{};
-    void designPrefilter(double cutoffHz, int taps);
-    // Where a line's bins are measured from: the mixer, or the band's centre.
-    double reference() const { return bandHalfWidth_ > 0 ? bandCentre_ : tuning_; }
-
     std::array<float, kBandFilterTaps> prefilter_{};
     std::array<cf, 2 * kBandFilterTaps> history_{};
     int prefilterTaps_ = kPrefilterTaps;
