@@ -24,6 +24,7 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
     out.events = std::move(reception.events);
     for (const Event& e : out.events) {
         if (e.kind == Event::Kind::DataReady) {
+            out.frequencies.push_back(e.frequency);
             out.lastFrequency = e.frequency;
             out.lastQuality = e.quality;
         }

@@ -16,6 +16,7 @@ namespace psk31::testing {
 struct Decoded {
     std::string text;
     std::vector<Event> events;
+    std::vector<int> frequencies;  // every DataReady's, in order (evenly through the audio)
     int lastFrequency = 0;
     int lastQuality = 0;
 };

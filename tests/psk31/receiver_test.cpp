@@ -114,9 +114,8 @@ TEST(QpskNearTheLimitOfCopy, TheMixerStaysOnTheStation)
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         const Decoded got = receive(addNoise(clean, -13.5, seed), Mode::QpskUsb, 1500, 50);
         int furthest = 0;
-        for (const Event& e : got.events)
-            if (e.kind == Event::Kind::DataReady)
-                furthest = std::max(furthest, std::abs(e.frequency - 1500));
+        for (int hz : got.frequencies)
+            furthest = std::max(furthest, std::abs(hz - 1500));
         EXPECT_LE(furthest, 3) << "noise seed " << seed;
     }
 }
@@ -135,11 +134,7 @@ TEST(QpskWeakStationFortyHertzOff, IsFoundWithoutItsPreamble)
     const std::vector<int16_t> joined(clean.begin() + 8 * 8000, clean.end());
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         const Decoded got = receive(addNoise(joined, -13, seed), Mode::QpskUsb, 1500, 50);
-        // The frequency reports come evenly through the recording.
-        std::vector<int> reported;
-        for (const Event& e : got.events)
-            if (e.kind == Event::Kind::DataReady)
-                reported.push_back(e.frequency);
+        const std::vector<int>& reported = got.frequencies;
         const auto found
             = std::find_if(reported.begin(), reported.end(), [](int hz) { return std::abs(hz - 1540) <= 1; });
         const double seconds = static_cast<double>(joined.size()) / kSampleRate;
