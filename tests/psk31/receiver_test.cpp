@@ -298,5 +298,43 @@ TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies)
     }
 }
 
+// Where a transmission starts and ends, the noise beside it prints nothing,
+// live or at the end of a recording: the quality a character is judged by
+// reaches across the edge to the signal, so before the edges were told by
+// the symbol power each over came out with a handful of characters made of
+// the noise around it. Heard at the default squelch after seconds of
+// listening, and with the squelch open and the noise only half a second
+// either side (as the benchmark sends it): with the squelch open, noise
+// further from a signal prints as it always did. Twelve overs per row; before,
+// 36 to 172 characters too many per row, now a few (some of them misread
+// characters of the packet).
+TEST(SignalEdges, TheNoiseAroundAnOverPrintsNothing)
+{
+    const std::string text = "\rN0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42\r";
+    struct Listening {
+        int squelch;
+        double quietSeconds;
+    };
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        for (Listening listening : {Listening{25, 3.0}, Listening{0, 0.5}}) {
+            const std::vector<int16_t> quiet(static_cast<std::size_t>(listening.quietSeconds * kSampleRate),
+                                             0);
+            const std::vector<int16_t> over = transmit(text, mode, 1500);
+            std::vector<int16_t> keyed = quiet;
+            keyed.insert(keyed.end(), over.begin(), over.end());
+            keyed.insert(keyed.end(), quiet.begin(), quiet.end());
+            std::size_t errors = 0;
+            for (double snr : {-9.0, 0.0}) {
+                for (uint32_t seed = 1; seed <= 6; ++seed) {
+                    const std::string got
+                        = receive(addNoise(keyed, snr, seed), mode, 1500, 50, listening.squelch).text;
+                    errors += sim::editDistance(text, got);
+                }
+            }
+            EXPECT_LE(errors, 12u) << "mode " << static_cast<int>(mode) << " squelch " << listening.squelch;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace psk31::testing

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "psk31/varicode.h"
+
 namespace psk31 {
 namespace {
 
@@ -21,7 +23,14 @@ void Receiver::SquelchGate::onCharacter(int code) {
     // Even with the squelch open, a stretch with no signal at all (quality 0:
     // under about -18 dB SNR) prints nothing; the decoder would only
     // make up characters out of noise.
-    if (q >= std::max(owner->squelchLevel_, 1) && out) out->onCharacter(code);
+    if (q < std::max(owner->squelchLevel_, 1) || !out) return;
+    // Whatever the squelch, the noise just before a transmission and just
+    // after it prints nothing: the quality it is judged by is the signal's.
+    // (What a flush releases came of more recent symbols than delay() back;
+    // the flush itself drops the noise at the end.)
+    const int length = varicodeEncode(static_cast<uint8_t>(code)).length + 2;  // with its "00"
+    if (!owner->flushing_ && owner->edges_.outsideSignal(owner->decoder_.delay(), length)) return;
+    out->onCharacter(code);
 }
 
 Receiver::Receiver() : acquisition_([this](int quarterTurns) { return decoder_.codeFit(quarterTurns); }) {
@@ -35,6 +44,7 @@ void Receiver::reset() {
     decoder_.reset();
     acquisition_.reset();
     imd_.reset();
+    edges_.reset();
     qualityFast_ = qualitySlow_ = 0;
     shownFast_ = shownSlow_ = 0;
     qualityAt_.fill(0);
@@ -139,9 +149,17 @@ void Receiver::replay(CharacterSink& sink) {
     });
 }
 
-void Receiver::flush(CharacterSink& sink, int quietSymbols) {
+void Receiver::flush(CharacterSink& sink) {
+    // A recording that ends in the noise after a transmission: what the
+    // decoder made of that noise goes, as it would have with more noise to come.
+    release(sink, edges_.noiseAtTheEnd(decoder_.delay()));
+}
+
+void Receiver::release(CharacterSink& sink, int quietSymbols) {
     gate_.out = &sink;
+    flushing_ = true;
     decoder_.flush(gate_, quietSymbols);
+    flushing_ = false;
 }
 
 void Receiver::onSymbol(cf y, CharacterSink& sink) {
@@ -173,6 +191,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     const float power = std::norm(y);
     meanPower_ += (power - meanPower_) * (1.0f / 16.0f);
     const cf turn = y * std::conj(lastSymbol_);
+    edges_.add(power, turn);
     const float scale = std::sqrt(std::max(meanPower_, 1e-30f));
     cf v = std::abs(turn) > 0 ? turn / std::abs(turn) * std::min(std::abs(y) / scale, 1.0f) : cf(0, 0);
     vectors_[vectorHead_] = v;
@@ -189,7 +208,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
         if (++quietSymbols_ == kQuietSymbols) {
             // The decoder has the quiet symbols before this one: noise,
             // whatever it made of them.
-            flush(sink, kQuietSymbols - 1);
+            release(sink, kQuietSymbols - 1);
             signalPower_ = 0;
             return;
         }

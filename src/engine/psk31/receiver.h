@@ -6,7 +6,8 @@
 // symbol_sync.h) -> SymbolDecoder (carrier phase, sequence decoding;
 // symbol_decoder.h). This file also holds the quality figures, the squelch,
 // the phase vectors and the release of a signal's last characters when it
-// stops; the IMD meter is in imd_meter.h.
+// stops; the IMD meter is in imd_meter.h, what tells the noise at a signal's
+// edges from the signal in signal_edges.h.
 //
 // Where the mixer sits and when it moves (the AFC loop, the carrier
 // searches, jump verification and undo, the replay of the last seconds after
@@ -23,6 +24,7 @@
 #include "psk31/decimator.h"
 #include "psk31/engine.h"
 #include "psk31/imd_meter.h"
+#include "psk31/signal_edges.h"
 #include "psk31/symbol_decoder.h"
 #include "psk31/symbol_sync.h"
 
@@ -43,9 +45,9 @@ public:
 
     // Audio in (full scale 1.0). Characters that pass the squelch go to `sink`.
     void process(const float* samples, std::size_t count, CharacterSink& sink);
-    // Releases what the decoder still holds (end of a recording); what the
-    // last `quietSymbols` symbols decided (the signal had gone) is dropped.
-    void flush(CharacterSink& sink, int quietSymbols = 0);
+    // Releases what the decoder still holds (end of a recording), but for
+    // what it made of the noise after a transmission's end.
+    void flush(CharacterSink& sink);
 
     double trackedFrequency() const { return downconverter_.frequency(); }
     int quality() const;  // 0..100 at the chosen squelch speed
@@ -65,6 +67,9 @@ private:
     };
     void onSymbol(cf y, CharacterSink& sink);
     int releasedQuality() const;
+    // Releases what the decoder holds but for what the last `quietSymbols`
+    // symbols (after the signal had gone) decided.
+    void release(CharacterSink& sink, int quietSymbols);
     CarrierAcquisition::LockFacts lockFacts() const;
     void apply(CarrierAcquisition::Move move);
     void replay(CharacterSink& sink);
@@ -74,6 +79,7 @@ private:
     SymbolDecoder decoder_;
     CarrierAcquisition acquisition_;
     ImdMeter imd_;
+    SignalEdges edges_;
     SquelchGate gate_;
 
     double setFrequency_ = 1000.0;
@@ -87,6 +93,7 @@ private:
     static constexpr int kQualityBehind = 40;        // and before them
     static constexpr std::size_t kQualityHeld = 32;  // symbols at a quality, for it to count
     static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + kQualityBehind);
+    static_assert(SignalEdges::kHistory > SymbolDecoder::kMaxDelay + kVaricodeMaxLength + 2 + SignalEdges::kBeside);
     std::array<uint8_t, kQualityHistory> qualityAt_{};
     int64_t symbolCount_ = 0;
 
@@ -96,6 +103,7 @@ private:
     float meanPower_ = 0;
     int quietSymbols_ = 0;
     float signalPower_ = 0;
+    bool flushing_ = false;
 };
 
 }  // namespace psk31

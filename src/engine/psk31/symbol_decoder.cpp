@@ -34,16 +34,18 @@ float SymbolDecoder::residualHz() const {
 }
 
 void SymbolDecoder::decode(cf z, float noise, CharacterSink& sink) {
+    if (DecoderInput out; prepare(z, noise, out)) decodeRefined(out, sink);
+}
+
+bool SymbolDecoder::prepare(cf z, float noise, DecoderInput& out) {
     const DecoderInput in{z, noise, reference_.coherentWeight(), std::polar(1.0f, reference_.phase()),
                           reference_.residualTurn()};
-    if (!refining()) {
-        decodeRefined(in, sink);
-    } else if (DecoderInput out; refine_.process(in, out)) {
-        decodeRefined(out, sink);
-    }
     inputs_[inputHead_] = in;
     inputHead_ = (inputHead_ + 1) % kFitSymbols;
     inputCount_ = std::min(inputCount_ + 1, kFitSymbols);
+    if (refining()) return refine_.process(in, out);
+    out = in;
+    return true;
 }
 
 void SymbolDecoder::decodeRefined(const DecoderInput& in, CharacterSink& sink) {
@@ -83,14 +85,22 @@ void SymbolDecoder::process(cf y, CharacterSink& sink) {
 }
 
 void SymbolDecoder::flush(CharacterSink& sink, int quietSymbols) {
+    // Everything the phase stages still hold, oldest first; of that, the
+    // quiet symbols at the end never reach the trellis, and those that
+    // already did are dropped from the end of its traceback.
+    std::size_t held = 0;
     cf z;
     float noise;
+    DecoderInput in;
     for (int i = 0; i < reference_.halfWindow(); ++i)
-        if (reference_.drain(z, noise)) decode(z, noise, sink);
+        if (reference_.drain(z, noise) && prepare(z, noise, in)) ahead_[held++] = in;
     if (refining()) {
         refine_.finish();
-        for (DecoderInput out; refine_.drain(out);) decodeRefined(out, sink);
+        while (held < ahead_.size() && refine_.drain(in)) ahead_[held++] = in;
     }
+    const std::size_t quietAhead = std::min(held, static_cast<std::size_t>(std::max(quietSymbols, 0)));
+    for (std::size_t k = 0; k < held - quietAhead; ++k) decodeRefined(ahead_[k], sink);
+    quietSymbols -= static_cast<int>(quietAhead);
     // One neutral sample lets the trellis score the last real one.
     decodeRefined({cf(0, 0), 1.0f, reference_.coherentWeight()}, sink);
     const int dropSteps = quietSymbols > 0 ? quietSymbols + 1 : 0;

@@ -74,6 +74,8 @@ private:
         }
     };
     void decode(cf z, float noise, CharacterSink& sink);
+    // The phase stages' part of decode(): true when `out` is ready for the trellis.
+    bool prepare(cf z, float noise, DecoderInput& out);
     void decodeRefined(const DecoderInput& in, CharacterSink& sink);
     bool refining() const { return mode_ != Mode::Bpsk && !reference_.coherentInput(); }
 
@@ -88,6 +90,8 @@ private:
     std::array<DecoderInput, kFitSymbols> inputs_{};
     int inputHead_ = 0;
     int inputCount_ = 0;
+    // What the phase stages still hold at a flush, on its way to the trellis.
+    std::array<DecoderInput, PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay + 1> ahead_{};
     QpskTrellis fitQpsk_;
     BpskTrellis fitBpsk_;
 };
