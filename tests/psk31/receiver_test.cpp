@@ -336,5 +336,41 @@ TEST(SignalEdges, TheNoiseAroundAnOverPrintsNothing)
     }
 }
 
+// A gateway hears a packet now and then, with minutes of band noise between.
+// On noise alone the phase reference still holds together now and then, and
+// the frequency loop followed what it made of it: after a minute of quiet the
+// mixer had walked up to 50 Hz off the set frequency (BPSK31), and the next
+// station, on frequency, lost its first characters far more often than one
+// heard two seconds after the last (BPSK31 at -10 dB: 9 of 10 overs against
+// 2; QPSK31 at -12 dB: 7 against 1).
+TEST(AMinuteOfQuiet, LeavesTheMixerWhereItWasAndTheNextCallsignWhole)
+{
+    const std::string text = "\rN0CALL-1>APX218::G4ABC-7  :Net tonight at 19:30 on 14.070 MHz{42\r";
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        const double snr = mode == Mode::Bpsk ? -10 : -12;
+        const std::vector<int16_t> over = transmit(text, mode, 1500);
+        int lost[2] = {0, 0};  // after two seconds, after a minute
+        for (int quietSeconds : {2, 60}) {
+            std::vector<int16_t> keyed(static_cast<std::size_t>(quietSeconds) * kSampleRate, 0);
+            keyed.insert(keyed.end(), over.begin(), over.end());
+            for (uint32_t seed = 1; seed <= 10; ++seed) {
+                const Decoded got = receive(addNoise(keyed, snr, seed), mode, 1500, 50, 25);
+                lost[quietSeconds == 60] += got.text.find("\rN0CALL-1>") == std::string::npos;
+                // The reports come evenly through the audio: the last one before the over.
+                const std::size_t quietEnds
+                    = got.frequencies.size() * quietSeconds * kSampleRate / keyed.size() - 1;
+                ASSERT_LT(quietEnds, got.frequencies.size());
+                EXPECT_NEAR(got.frequencies[quietEnds], 1500, 10)
+                    << "mode " << static_cast<int>(mode) << " seed " << seed << " after " << quietSeconds
+                    << " s";
+            }
+        }
+        // QPSK31 still loses a few more after a minute (4 against 1 here) with
+        // the mixer where it was: something else it learns from the noise.
+        const int allowance = mode == Mode::Bpsk ? 1 : 3;
+        EXPECT_LE(lost[1], lost[0] + allowance) << "mode " << static_cast<int>(mode);
+    }
+}
+
 }  // namespace
 }  // namespace psk31::testing

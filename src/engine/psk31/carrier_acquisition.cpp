@@ -15,6 +15,12 @@ constexpr float kLockedQuality = 0.08f;        // slow quality of a held signal 
 constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
 constexpr int kVerifySymbols = 96;             // 3 s to show a jump found a signal
 constexpr int kRejectSymbols = 320;            // a rejected line is left alone 10 s
+// Slow quality where the loop starts to follow, and where it follows fully:
+// noise alone reads 0 half the time and under 0.03 nineteen times in
+// twenty; a station at -16 dB SNR reads over 0.02 (QPSK31) and 0.05 (BPSK31)
+// nineteen times in twenty.
+constexpr float kFollowFromQuality = 0.01f;
+constexpr float kFollowFullyQuality = 0.04f;
 // QPSK31's near-carrier line over its median: noise alone reaches about 15
 // now and then; a signal at -14 dB SNR stands at 15..45.
 constexpr float kNearProminence = 16.0f;
@@ -316,8 +322,15 @@ Move CarrierAcquisition::verifyJump(float quality) {
 // is followed without lag.
 Move CarrierAcquisition::trackFrequency(const LockFacts& facts) {
     if (limit_ <= 0) return Move::None;
-    // Trust the measurement as far as the reference holds together.
-    const double trust = std::clamp((facts.coherence - 0.1) / 0.4, 0.0, 1.0);
+    // Trust the measurement as far as the reference holds together, and as
+    // far as there is a signal at all: on noise alone the reference still
+    // holds together now and then (BPSK31's coherence reads 0.27 there half
+    // the time), and the loop followed what it made of the noise, so that
+    // after a minute of quiet the mixer had walked 10 to 50 Hz off the set
+    // frequency, where the next station's first characters were lost.
+    const double presence =
+        std::clamp((facts.quality - kFollowFromQuality) / (kFollowFullyQuality - kFollowFromQuality), 0.0f, 1.0f);
+    const double trust = std::clamp((facts.coherence - 0.1) / 0.4, 0.0, 1.0) * presence;
     const double errorHz = facts.residualHz * trust;
     // QPSK31's fourth-power reference is noisier: a narrower loop.
     // Right after a jump both pull in at BPSK31's pace.
