@@ -468,24 +468,49 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Replay,
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The loop follows what the phase reference measures, as far as it holds
-// together, and never beyond the limit.
+// together and as far as there is a signal at all, and never beyond the limit.
+// (Noise alone reads a quality of 0 half the time, and its phase reference
+// holds together now and then: followed, that walked the mixer tens of hertz
+// off in a minute of quiet.)
 TEST(FrequencyLoop, FollowsATrustedResidualWithinTheLimit)
 {
     struct {
+        float quality;
         float coherence;
         float residualHz;
         double endsAt;
-    } const cases[] = {{0.9f, 1.0f, 20}, {0.9f, -1.0f, -20}, {0.05f, 1.0f, 0}};
+    } const cases[]
+        = {{0.5f, 0.9f, 1.0f, 20}, {0.5f, 0.9f, -1.0f, -20}, {0.5f, 0.05f, 1.0f, 0}, {0.0f, 0.9f, 1.0f, 0}};
     for (const auto& c : cases) {
         CarrierAcquisition acquisition(fitGaining(0));
         acquisition.setLimit(20);
-        const Facts facts{0.5f, c.coherence, c.residualHz};
+        const Facts facts{c.quality, c.coherence, c.residualHz};
         Move last = Move::None;
         for (int k = 0; k < 2000; ++k)
             last = acquisition.onDecoded(facts);
         EXPECT_EQ(last, Move::Follow);
         EXPECT_EQ(acquisition.offset(), c.endsAt)
-            << "coherence " << c.coherence << ", residual " << c.residualHz;
+            << "quality " << c.quality << ", coherence " << c.coherence << ", residual " << c.residualHz;
+    }
+}
+
+// A drifting station goes: the loop's drift term, left to itself, carried the
+// mixer on through the quiet after every over. Once nothing is heard it lets
+// go within seconds.
+TEST(FrequencyLoop, StopsDriftingWhenTheSignalGoes)
+{
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        CarrierAcquisition acquisition(fitGaining(0));
+        acquisition.setMode(mode);
+        acquisition.setLimit(50);
+        // A minute of a station drifting up: the residual the loop sees.
+        for (int k = 0; k < 60 * 31; ++k)
+            acquisition.onDecoded({0.5f, 0.9f, 0.1f});
+        const double whenItWent = acquisition.offset();
+        ASSERT_GT(whenItWent, 1.0);
+        for (int k = 0; k < 30 * 31; ++k)
+            acquisition.onDecoded({0.0f, 0.2f, 0.0f});
+        EXPECT_LT(std::abs(acquisition.offset() - whenItWent), 3.0) << "mode " << static_cast<int>(mode);
     }
 }
 

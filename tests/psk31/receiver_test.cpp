@@ -365,8 +365,8 @@ TEST(AMinuteOfQuiet, LeavesTheMixerWhereItWasAndTheNextCallsignWhole)
                     << " s";
             }
         }
-        // QPSK31 still loses a few more after a minute (4 against 1 here) with
-        // the mixer where it was: something else it learns from the noise.
+        // QPSK31 loses a few more after the minute on these ten (4 against 1),
+        // by chance: on forty recordings 14 against 11 (BPSK31 7 against 5).
         const int allowance = mode == Mode::Bpsk ? 1 : 3;
         EXPECT_LE(lost[1], lost[0] + allowance) << "mode " << static_cast<int>(mode);
     }

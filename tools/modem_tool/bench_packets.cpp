@@ -21,6 +21,10 @@ namespace {
 // text, carriage return.
 const std::string kFraming = "\rAPRS TEST\r";
 constexpr double kGapSeconds = 1.5;  // silence between single-packet transmissions
+// A gateway hears its packets with minutes of band noise between them; the
+// receiver must not drift off on the noise meanwhile.
+constexpr double kQuietGapSeconds = 30.0;
+const double kQuietSnrs[] = {-12, -10};
 constexpr uint64_t kTrafficSeed = 2026;
 constexpr int kDefaultSquelch = 25;  // the program's SQUELCH_LEVEL out of the box
 
@@ -41,12 +45,12 @@ struct Point {
     double cer = NAN;
 };
 
-enum ChannelKind { kWhite, kOffset, kDrift, kModerate, kPoor, kKindCount };
+enum ChannelKind { kWhite, kOffset, kDrift, kModerate, kPoor, kQuiet, kKindCount };
 const char* const kKindNames[kKindCount]
-    = {"white noise", "+40 Hz", "drift 1 Hz/min", "CCIR moderate", "CCIR poor"};
+    = {"white noise", "+40 Hz", "drift 1 Hz/min", "CCIR moderate", "CCIR poor", "after 30 s quiet"};
 const char* const kModeNames[kBenchModeCount] = {"BPSK31", "QPSK31"};
 
-Traffic makeTraffic(int count)
+Traffic makeTraffic(int count, double gapSeconds = kGapSeconds)
 {
     Traffic t;
     t.packets = sim::aprsPackets(kTrafficSeed, count);
@@ -64,7 +68,7 @@ Traffic makeTraffic(int count)
                 energy += double(s) * s;
             keyedSamples += one.size();
             t.singleKeyed[m].insert(t.singleKeyed[m].end(), one.begin(), one.end());
-            t.singleKeyed[m].insert(t.singleKeyed[m].end(), std::size_t(kGapSeconds * psk31::kSampleRate), 0);
+            t.singleKeyed[m].insert(t.singleKeyed[m].end(), std::size_t(gapSeconds * psk31::kSampleRate), 0);
         }
         t.singlePower[m] = energy / double(std::max<std::size_t>(keyedSamples, 1));
     }
@@ -207,22 +211,39 @@ PacketBenchResult runPacketBench(bool quick, int threads)
                 points.push_back(p);
             }
 
+    // Single packets far apart, in white noise (the full bench only).
+    std::vector<Point> quietPoints;
+    if (!quick)
+        for (int m = 0; m < kBenchModeCount; ++m)
+            for (double snr : kQuietSnrs) {
+                Point p;
+                p.mode = m;
+                p.way = 1;
+                p.channelKind = kQuiet;
+                p.channel = benchChannel(snr);
+                quietPoints.push_back(p);
+            }
+
     std::vector<Point> longPoints, singlePoints;
     for (const Point& p : points)
         (p.way == 0 ? longPoints : singlePoints).push_back(p);
-    std::fprintf(stderr, "bench: %zu APRS receptions on %d threads ...\n", points.size(), threads);
+    std::fprintf(stderr, "bench: %zu APRS receptions on %d threads ...\n", points.size() + quietPoints.size(),
+                 threads);
     runPoints(longPoints, traffic, threads);
     runPoints(singlePoints, singles, threads);
+    if (!quietPoints.empty())
+        runPoints(quietPoints, makeTraffic(singleCount, kQuietGapSeconds), threads);
     points = longPoints;
     points.insert(points.end(), singlePoints.begin(), singlePoints.end());
+    points.insert(points.end(), quietPoints.begin(), quietPoints.end());
 
     const int totals[2] = {count, singleCount};
     std::printf(
         "APRS traffic (%d packets of every kind in one transmission = long; %d packets each\n"
-        "sent as its own transmission = single; the gateway's framing ahead of each): packets\n"
-        "received letter for letter at the default squelch (%d), and CER %% on the long\n"
-        "transmission with the squelch off\n\n",
-        count, singleCount, kDefaultSquelch);
+        "sent as its own transmission = single, %.1f s apart, or %.0f s apart after quiet;\n"
+        "the gateway's framing ahead of each): packets received letter for letter at the\n"
+        "default squelch (%d), and CER %% on the long transmission with the squelch off\n\n",
+        count, singleCount, kGapSeconds, kQuietGapSeconds, kDefaultSquelch);
     std::printf("%-15s %6s |", "channel", "SNR dB");
     for (int m = 0; m < kBenchModeCount; ++m)
         std::printf(" %12s %6s %7s |", (std::string(kModeNames[m]) + " long").c_str(), "CER", "single");
@@ -253,6 +274,9 @@ PacketBenchResult runPacketBench(bool quick, int threads)
     for (const Extra& e : extras)
         if (find(0, 0, e.kind, e.snr))
             printRow(e.kind, e.snr);
+    for (double snr : kQuietSnrs)
+        if (find(0, 1, kQuiet, snr))
+            printRow(kQuiet, snr);
 
     std::printf("%-22s |", "90 % exact at (dB)");
     for (int m = 0; m < kBenchModeCount; ++m) {

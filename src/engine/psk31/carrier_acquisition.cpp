@@ -338,7 +338,11 @@ Move CarrierAcquisition::trackFrequency(const LockFacts& facts) {
     const double k1 = wide ? 0.03 : 0.01, k2 = wide ? 0.0004 : 0.00005;
     // The rate term covers 60 Hz/min (BPSK31) and 20 Hz/min (QPSK31) with room.
     const double maxRate = bpsk_ ? 0.05 : 0.02;
-    rate_ = std::clamp((rate_ + k2 * errorHz) * (1.0 - 0.002), -maxRate, maxRate);
+    // With no signal at all the drift term lets go within seconds (a fade
+    // is over sooner): left to itself it carried the mixer off after every
+    // over.
+    const double letGo = presence > 0 ? 0.002 : 1.0 / 64.0;
+    rate_ = std::clamp((rate_ + k2 * errorHz) * (1.0 - letGo), -maxRate, maxRate);
     offset_ = std::clamp(offset_ + k1 * errorHz + rate_, -limit_, limit_);
     return Move::Follow;
 }
