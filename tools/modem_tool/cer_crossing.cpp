@@ -41,7 +41,7 @@ std::string formatCrossing(const Crossing& c, bool sentence)
         return "-";
     char text[48];
     if (c.snr)
-        std::snprintf(text, sizeof text, sentence ? "%.1f dB" : "%.1f", *c.snr);
+        std::snprintf(text, sizeof text, sentence ? "%.2f dB" : "%.1f", *c.snr);
     else if (sentence)
         std::snprintf(text, sizeof text, "%s %.0f dB", c.belowSweep ? "below" : "above", c.edge);
     else

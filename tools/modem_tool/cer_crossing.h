@@ -28,7 +28,8 @@ Crossing snrAtCer(const std::vector<double>& snrs, const std::vector<double>& ce
                   std::size_t textLength);
 
 // "-12.3", "<-16", ">-4" (a "*" when it relapses) for a table cell;
-// "-12.3 dB", "below -16 dB" for a sentence.
+// "-12.34 dB", "below -16 dB" for a sentence (a point a hair over a goal
+// must not read as the goal).
 std::string formatCrossing(const Crossing& c, bool sentence);
 
 }  // namespace modemtool
