@@ -496,7 +496,9 @@ TEST(FrequencyLoop, FollowsATrustedResidualWithinTheLimit)
 
 // A drifting station goes: the loop's drift term, left to itself, carried the
 // mixer on through the quiet after every over. Once nothing is heard it lets
-// go within seconds.
+// go within seconds: in half a minute of quiet the mixer travels no further
+// than the station's drift would have taken it in 3 s (before: about 15 s'
+// worth in BPSK31, 12 s' in QPSK31).
 TEST(FrequencyLoop, StopsDriftingWhenTheSignalGoes)
 {
     for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
@@ -508,9 +510,11 @@ TEST(FrequencyLoop, StopsDriftingWhenTheSignalGoes)
             acquisition.onDecoded({0.5f, 0.9f, 0.1f});
         const double whenItWent = acquisition.offset();
         ASSERT_GT(whenItWent, 1.0);
+        const double driftPerSecond = whenItWent / 60;
         for (int k = 0; k < 30 * 31; ++k)
             acquisition.onDecoded({0.0f, 0.2f, 0.0f});
-        EXPECT_LT(std::abs(acquisition.offset() - whenItWent), 3.0) << "mode " << static_cast<int>(mode);
+        EXPECT_LT(std::abs(acquisition.offset() - whenItWent), 3 * driftPerSecond)
+            << "mode " << static_cast<int>(mode);
     }
 }
 
