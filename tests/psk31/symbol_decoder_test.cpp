@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "psk31/bpsk_trellis.h"
 #include "psk31/convolutional.h"
+#include "psk31/qpsk_trellis.h"
 #include "psk31/symbol_decoder.h"
 #include "psk31/varicode.h"
 
@@ -88,6 +91,81 @@ INSTANTIATE_TEST_SUITE_P(Modes, SymbolDecoderTest,
                                            Case{"QpskUsbAnyPhase", Mode::QpskUsb, false, -0.9f},
                                            Case{"QpskLsbAnyPhase", Mode::QpskLsb, false, 1.3f}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Where fading has broken the phase reference (weight 0) the trellises go by
+// each symbol's turn from the last. That turn is the carrier's, on the
+// samples as they came in: how the reference split each one into a turned
+// sample and the phase it took off (its own jitter from symbol to symbol, a
+// residual frequency it follows) must not change a single decision.
+class TextFromBits : public BitSink {
+public:
+    std::string text;
+    void onBit(int bit) override
+    {
+        if (const int code = varicode.push(bit); code >= 0)
+            text.push_back(static_cast<char>(code));
+    }
+    VaricodeDecoder varicode;
+};
+
+std::string decodeTurnsOnly(Mode mode, const std::vector<cf>& received, const std::vector<float>& takenOff,
+                            float rate)
+{
+    BpskTrellis bpsk;
+    QpskTrellis qpsk;
+    qpsk.setLowerSideband(mode == Mode::QpskLsb);
+    CollectText characters;
+    TextFromBits bits;
+    for (std::size_t k = 0; k <= received.size(); ++k) {
+        DecoderInput in;  // one neutral sample after the last lets the trellis score it
+        if (k < received.size())
+            in = {received[k] * std::polar(1.0f, -takenOff[k]), 0.05f, 0.0f, std::polar(1.0f, takenOff[k]),
+                  rate};
+        if (mode == Mode::Bpsk)
+            bpsk.process(in, characters);
+        else
+            qpsk.process(in, bits);
+    }
+    if (mode == Mode::Bpsk) {
+        bpsk.flush(characters);
+        return characters.text;
+    }
+    qpsk.flush(bits);
+    return bits.text;
+}
+
+class TurnsOnly : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(TurnsOnly, GoByTheSamplesAsTheyCameInWhateverTheReferenceTookOff)
+{
+    const Mode mode = GetParam();
+    const std::string text = "N0CALL-1>APX218::G4ABC-7  :Net at 19:30 on 14.070 MHz{42";
+    const std::vector<cf> s = symbolsFor(text, mode);
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0f, 0.2f);
+    std::uniform_real_distribution<float> jitter(-0.8f, 0.8f);
+    // A carrier 0.3 radians a symbol off (about 1.5 Hz), a little noise.
+    const float rate = 0.3f;
+    std::vector<cf> received(s.size());
+    std::vector<float> none(s.size()), followed(s.size()), jittery(s.size());
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        const cf before = k > 0 ? s[k - 1] : cf(0, 0);
+        const cf after = k + 1 < s.size() ? s[k + 1] : s[k];
+        received[k] = (s[k] + kIsi * (before + after)) * std::polar(1.0f, rate * static_cast<float>(k))
+                      + cf(noise(random), noise(random));
+        followed[k] = rate * static_cast<float>(k);
+        jittery[k] = followed[k] + jitter(random);
+    }
+    const std::string steady = decodeTurnsOnly(mode, received, followed, rate);
+    EXPECT_EQ(steady, text);
+    EXPECT_EQ(decodeTurnsOnly(mode, received, jittery, rate), steady);
+    EXPECT_EQ(decodeTurnsOnly(mode, received, none, rate), steady);  // nothing taken off at all
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TurnsOnly, ::testing::Values(Mode::Bpsk, Mode::QpskUsb, Mode::QpskLsb), [](const auto& p) {
+        return std::string(p.param == Mode::Bpsk ? "Bpsk" : p.param == Mode::QpskUsb ? "QpskUsb" : "QpskLsb");
+    });
 
 }  // namespace
 }  // namespace psk31

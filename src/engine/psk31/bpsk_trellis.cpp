@@ -85,26 +85,23 @@ void BpskTrellis::reset() {
 }
 
 // The state index is node * 4 + (previous sign << 1) + current sign, sign 1 = +1.
-void BpskTrellis::process(cf z, float noise, float coherentWeight, CharacterSink& sink) {
+void BpskTrellis::process(const DecoderInput& in, CharacterSink& sink) {
     if (!haveLast_) {
-        before_ = {0, 0};
-        beforeNoise_ = 1;
-        last_ = z;
-        lastNoise_ = noise;
-        lastWeight_ = coherentWeight;
+        before_ = {cf(0, 0), 1.0f};
+        last_ = in;
         haveLast_ = true;
         return;
     }
     // Score the waiting sample now that its right neighbour is hypothesised:
     // on the carrier's axis, and by its turn from the sample before (whose
     // noise is that of both samples).
-    const float r = last_.real();
-    const float inv = 1.0f / std::max(lastNoise_, 1e-6f);
-    const cf turnFromBefore = last_ * std::conj(before_);
-    const float turn = turnFromBefore.real() / std::max(lastNoise_ + beforeNoise_, 1e-6f);
+    const float r = last_.z.real();
+    const float inv = 1.0f / std::max(last_.noise, 1e-6f);
+    const cf turnFromBefore = turnBetween(before_, last_, 1);
+    const float turn = turnFromBefore.real() / std::max(last_.noise + before_.noise, 1e-6f);
     // Digital silence (a recording's, or the zeros that drain the decoder at
     // the end) has no turn to score: go by the phase alone there.
-    const float a = std::norm(turnFromBefore) > 0 ? lastWeight_ : 1.0f;
+    const float a = std::norm(turnFromBefore) > 0 ? last_.weight : 1.0f;
     float branch[8];
     for (int k = 0; k < 8; ++k) {
         const float d1 = (k & 4) ? 1.0f : -1.0f, d2 = (k & 2) ? 1.0f : -1.0f, d3 = (k & 1) ? 1.0f : -1.0f;
@@ -113,10 +110,7 @@ void BpskTrellis::process(cf z, float noise, float coherentWeight, CharacterSink
         branch[k] = a * coherent + (1 - a) * turn * d1 * d2;
     }
     before_ = last_;
-    beforeNoise_ = lastNoise_;
-    last_ = z;
-    lastNoise_ = noise;
-    lastWeight_ = coherentWeight;
+    last_ = in;
 
     const int slot = step_ % kDepth;
     uint16_t* from = &from_[static_cast<std::size_t>(slot) * states_];

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "psk31/decoder_input.h"
 #include "psk31/dsp.h"
 
 namespace psk31 {
@@ -29,11 +30,12 @@ public:
 
     BpskTrellis();
     void reset();
-    // z: sample turned onto the carrier's axis, unit amplitude; noise:
-    // variance per dimension. coherentWeight: 1 scores each sample on that
-    // axis (a steady carrier phase); 0 only by its turn from the sample
-    // before (a phase reference that fading has broken); between, a blend.
-    void process(cf z, float noise, float coherentWeight, CharacterSink& sink);
+    // in.z: sample turned onto the carrier's axis, unit amplitude; in.noise:
+    // variance per dimension. in.weight: 1 scores each sample on that axis
+    // (a steady carrier phase); 0 only by its turn from the sample before
+    // (a phase reference that fading has broken; turnBetween()); between, a
+    // blend.
+    void process(const DecoderInput& in, CharacterSink& sink);
     // Releases every character still inside the traceback and starts afresh;
     // what the last `dropSteps` samples decided (noise after a signal ended)
     // is dropped.
@@ -57,11 +59,8 @@ private:
     std::vector<int16_t> emitted_;  // [kDepth][states]
     int step_ = 0;                  // steps since reset
     double pathScore_ = 0;
-    cf last_{0, 0};  // the sample waiting for its right neighbour
-    float lastNoise_ = 1;
-    float lastWeight_ = 1;
-    cf before_{0, 0};  // the sample before it
-    float beforeNoise_ = 1;
+    DecoderInput last_;    // the sample waiting for its right neighbour
+    DecoderInput before_;  // the sample before it
     bool haveLast_ = false;
 };
 

@@ -38,7 +38,7 @@ bool DecisionAidedPhase::process(const DecoderInput& in, DecoderInput& out) {
     Discard discard;
     // The first decoder decides the sample depth - 1 before the newest.
     const int64_t decidedIndex = taken_ - kPilotDepth;
-    qpsk_.process(in.z, in.noise, in.weight, discard);
+    qpsk_.process(in, discard);
     if (int quarter, slip; qpsk_.takeDecision(quarter, slip)) decided(decidedIndex, quarter, slip);
     if (emitted_ + kHalfWindow >= known_ || emitted_ >= taken_) return false;
     out = refined(emitted_++);
@@ -97,7 +97,10 @@ DecoderInput DecisionAidedPhase::refined(int64_t index) const {
     // The sum is in the frame of the samples as they came in (the blind
     // reference's own wobble taken back out of each).
     const float size = std::abs(sum);
-    if (size > 0) out.z *= out.turn * std::conj(sum) / size;
+    if (size > 0) {
+        out.z *= out.turn * std::conj(sum) / size;
+        out.turn = sum / size;  // what was taken off it now
+    }
     return out;
 }
 

@@ -26,22 +26,11 @@
 #include <array>
 #include <cstdint>
 
+#include "psk31/decoder_input.h"
 #include "psk31/dsp.h"
 #include "psk31/qpsk_trellis.h"
 
 namespace psk31 {
-
-// One sample for a trellis: turned near its symbol, unit amplitude; noise
-// variance per dimension; how far its absolute phase may be trusted (0..1);
-// the phase that was taken off it (e^{j phase}) and how fast that phase
-// moves on (radians a symbol: the carrier's residual frequency).
-struct DecoderInput {
-    cf z{0, 0};
-    float noise = 1;
-    float weight = 1;
-    cf turn{1, 0};
-    float rate = 0;
-};
 
 class DecisionAidedPhase {
 public:

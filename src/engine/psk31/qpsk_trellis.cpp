@@ -26,36 +26,33 @@ void QpskTrellis::reset() {
 }
 
 // State index: register (4 bits) << 4 | previous quarter << 2 | current quarter.
-void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink) {
+void QpskTrellis::process(const DecoderInput& in, BitSink& sink) {
     decided_ = -1;
     if (!haveLast_) {
-        before_ = {0, 0};
-        beforeNoise_ = 1;
-        last_ = z;
-        lastNoise_ = noise;
-        lastWeight_ = coherentWeight;
+        before_ = {cf(0, 0), 1.0f};
+        last_ = in;
         haveLast_ = true;
         return;
     }
-    const cf sample = last_;
-    const float inv = 1.0f / std::max(lastNoise_, 1e-6f);
+    const cf sample = last_.z;
+    const float inv = 1.0f / std::max(last_.noise, 1e-6f);
     // The turn from the sample before, scored against each quarter turn:
     // its noise is that of both samples.
-    const cf turn = sample * std::conj(before_);
-    const float invTurn = 1.0f / std::max(lastNoise_ + beforeNoise_, 1e-6f);
+    const cf turn = turnBetween(before_, last_, 1);
+    const float invTurn = 1.0f / std::max(last_.noise + before_.noise, 1e-6f);
     float differential[4];
     for (int d = 0; d < 4; ++d)
         differential[d] = (turn.real() * kQuarter[d].real() + turn.imag() * kQuarter[d].imag()) * invTurn;
     // Digital silence (a recording's, or the zeros that drain the decoder
     // at the end) has no turn to score: without a phase to go by either, the
     // trellis would wander off into made-up characters.
-    const float a = std::norm(turn) > 0 ? lastWeight_ : 1.0f;
+    const float a = std::norm(turn) > 0 ? last_.weight : 1.0f;
     // And the turn over two symbols, from the sample before to the newest
     // (whose quarter each branch hypothesises): a second look at the phase
     // from further off, which the fading is slow enough to allow. (Tried on
     // BPSK31 too, where it cost more on fading than it gained.)
-    const cf two = z * std::conj(before_);
-    const float invTwo = 1.0f / std::max(noise + beforeNoise_, 1e-6f);
+    const cf two = turnBetween(before_, in, 2);
+    const float invTwo = 1.0f / std::max(in.noise + before_.noise, 1e-6f);
     float twoTurn[4];
     for (int d = 0; d < 4; ++d)
         twoTurn[d] = (two.real() * kQuarter[d].real() + two.imag() * kQuarter[d].imag()) * invTwo;
@@ -67,10 +64,7 @@ void QpskTrellis::process(cf z, float noise, float coherentWeight, BitSink& sink
                     (1 - a) * (differential[(((k >> 2) & 3) - (k >> 4)) & 3] + twoTurn[((k & 3) - (k >> 4)) & 3]);
     }
     before_ = last_;
-    beforeNoise_ = lastNoise_;
-    last_ = z;
-    lastNoise_ = noise;
-    lastWeight_ = coherentWeight;
+    last_ = in;
 
     const int slot = step_ % depth_;
     next_.fill(kMinusInf);

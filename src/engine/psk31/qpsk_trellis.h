@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "psk31/decoder_input.h"
 #include "psk31/dsp.h"
 
 namespace psk31 {
@@ -35,12 +36,12 @@ public:
     void reset();
     // Lower sideband: the quarter turns go the other way.
     void setLowerSideband(bool lsb) { lsb_ = lsb; }
-    // z: sample turned near a multiple of 90 degrees, unit amplitude.
-    // coherentWeight: 1 scores each sample against its absolute quarter
+    // in.z: sample turned near a multiple of 90 degrees, unit amplitude.
+    // in.weight: 1 scores each sample against its absolute quarter
     // turn (a steady carrier phase); 0 only against its turns from the one
-    // and two samples before (a phase reference that fading has broken);
-    // between, a blend.
-    void process(cf z, float noise, float coherentWeight, BitSink& sink);
+    // and two samples before (a phase reference that fading has broken;
+    // turnBetween()); between, a blend.
+    void process(const DecoderInput& in, BitSink& sink);
     // Releases every bit still inside the traceback and starts afresh; what
     // the last `dropSteps` samples decided (noise after a signal ended) is
     // dropped.
@@ -69,11 +70,8 @@ private:
     double pathScore_ = 0;
     int decided_ = -1;
     int decidedSlip_ = 0;
-    cf last_{0, 0};
-    float lastNoise_ = 1;
-    float lastWeight_ = 1;
-    cf before_{0, 0};  // the sample before last_
-    float beforeNoise_ = 1;
+    DecoderInput last_;
+    DecoderInput before_;  // the sample before last_
     bool haveLast_ = false;
     bool lsb_ = false;
 };

@@ -50,10 +50,10 @@ bool SymbolDecoder::prepare(cf z, float noise, DecoderInput& out) {
 
 void SymbolDecoder::decodeRefined(const DecoderInput& in, CharacterSink& sink) {
     if (mode_ == Mode::Bpsk) {
-        bpsk_.process(in.z, in.noise, in.weight, sink);
+        bpsk_.process(in, sink);
     } else {
         bits_.sink = &sink;
-        qpsk_.process(in.z, in.noise, in.weight, bits_);
+        qpsk_.process(in, bits_);
     }
 }
 
@@ -67,12 +67,12 @@ double SymbolDecoder::codeFit(int quarterTurns) {
     fitQpsk_.setLowerSideband(mode_ == Mode::QpskLsb);
     fitBpsk_.reset();
     for (int k = 0; k < inputCount_; ++k) {
-        const DecoderInput& in = inputs_[(inputHead_ - inputCount_ + k + kFitSymbols) % kFitSymbols];
-        const cf z = in.z * kBack[((quarterTurns * k) % 4 + 4) % 4];
+        DecoderInput in = inputs_[(inputHead_ - inputCount_ + k + kFitSymbols) % kFitSymbols];
+        in.z *= kBack[((quarterTurns * k) % 4 + 4) % 4];
         if (mode_ == Mode::Bpsk)
-            fitBpsk_.process(z, in.noise, in.weight, discard);
+            fitBpsk_.process(in, discard);
         else
-            fitQpsk_.process(z, in.noise, in.weight, discard);
+            fitQpsk_.process(in, discard);
     }
     return mode_ == Mode::Bpsk ? fitBpsk_.pathScore() : fitQpsk_.pathScore();
 }
