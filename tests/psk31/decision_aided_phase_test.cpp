@@ -1,5 +1,5 @@
-// The decision-aided phase stage on its own: QPSK31 samples built from the
-// code, a blind reference that wobbles (and once slips a quarter turn), noise
+// The decision-aided phase stage on its own: QPSK31 samples of random text
+// built from the code, a blind reference that wobbles (and once slips a quarter turn), noise
 // at about the limit of copy.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "psk31/convolutional.h"
 #include "psk31/decision_aided_phase.h"
+#include "psk31/varicode.h"
 
 namespace psk31 {
 namespace {
@@ -26,13 +27,21 @@ struct Signal {
 Signal makeSignal(int count, float wobbleRad, int slipAt, float esN0Db, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::bernoulli_distribution bit(0.5);
+    std::uniform_int_distribution<int> character(' ', '~');
     std::normal_distribution<float> gauss(0.0f, 1.0f);
+    // Random printable text, as Varicode words each with its "00" gap.
+    std::vector<int> bits;
+    while (static_cast<int>(bits.size()) < count) {
+        const VaricodeWord word = varicodeEncode(static_cast<uint8_t>(character(random)));
+        for (int i = word.length - 1; i >= 0; --i)
+            bits.push_back((word.bits >> i) & 1);
+        bits.insert(bits.end(), {0, 0});
+    }
     ConvolutionalEncoder encoder;
     Signal s;
     int quarter = 0;
     for (int k = 0; k < count; ++k) {
-        quarter = (quarter + qpskQuarterTurns(encoder.push(bit(random) ? 1 : 0))) & 3;
+        quarter = (quarter + qpskQuarterTurns(encoder.push(bits[k]))) & 3;
         s.quarters.push_back(quarter);
     }
     const float carrier = 0.7f;  // the true carrier phase

@@ -167,5 +167,104 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(p.param == Mode::Bpsk ? "Bpsk" : p.param == Mode::QpskUsb ? "QpskUsb" : "QpskLsb");
     });
 
+// In text each character follows the "00" gap at once; three zeros or more
+// (reversals) come only from a sender with nothing to send. So a symbol in
+// such an idle stretch that reads only a little more like a character than
+// like idle is noise and prints nothing (at the limit of copy, every
+// preamble and pause came out as a scatter of "e"s and spaces); a character
+// clearly sent after idle, as typed after a pause, still prints.
+std::vector<int> idleBits(int zeros) { return std::vector<int>(static_cast<std::size_t>(zeros), 0); }
+
+// Matched-filter samples (kIsi of each neighbour) of a bit stream.
+std::vector<cf> samplesFor(const std::vector<int>& bits, Mode mode)
+{
+    std::vector<cf> symbols;
+    cf phase(1, 0);
+    ConvolutionalEncoder encoder;
+    for (int bit : bits) {
+        if (mode == Mode::Bpsk) {
+            if (!bit)
+                phase = -phase;
+        } else {
+            const int turns = qpskQuarterTurns(encoder.push(bit));
+            for (int t = 0; t < turns; ++t)
+                phase *= cf(0, 1);
+        }
+        symbols.push_back(phase);
+    }
+    std::vector<cf> samples(symbols.size());
+    for (std::size_t k = 0; k < symbols.size(); ++k) {
+        const cf before = k > 0 ? symbols[k - 1] : cf(0, 0);
+        const cf after = k + 1 < symbols.size() ? symbols[k + 1] : symbols[k];
+        samples[k] = symbols[k] + kIsi * (before + after);
+    }
+    return samples;
+}
+
+std::string decodeCoherent(Mode mode, const std::vector<cf>& samples, float noise)
+{
+    BpskTrellis bpsk;
+    QpskTrellis qpsk;
+    CollectText characters;
+    TextFromBits bits;
+    for (std::size_t k = 0; k <= samples.size(); ++k) {
+        const DecoderInput in{k < samples.size() ? samples[k] : cf(0, 0), noise};
+        if (mode == Mode::Bpsk)
+            bpsk.process(in, characters);
+        else
+            qpsk.process(in, bits);
+    }
+    if (mode == Mode::Bpsk) {
+        bpsk.flush(characters);
+        return characters.text;
+    }
+    qpsk.flush(bits);
+    return bits.text;
+}
+
+struct IdleCase {
+    const char* name;
+    Mode mode;
+    char sent;    // a character sent in the middle of a long idle
+    float share;  // how far each sample lies from idle towards it (1: all the way)
+    float nats;   // how much likelier the character reads than idle
+    const char* want;
+};
+
+class AfterIdle : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(AfterIdle, ACharacterMustStandOutOfTheIdle)
+{
+    const IdleCase c = GetParam();
+    const VaricodeWord word = varicodeEncode(static_cast<uint8_t>(c.sent));
+    std::vector<int> withCharacter = idleBits(40);
+    for (int i = word.length - 1; i >= 0; --i)
+        withCharacter.push_back((word.bits >> i) & 1);
+    const std::vector<int> tail = idleBits(60);
+    withCharacter.insert(withCharacter.end(), tail.begin(), tail.end());
+    const std::vector<cf> idle = samplesFor(idleBits(static_cast<int>(withCharacter.size())), c.mode);
+    const std::vector<cf> sent = samplesFor(withCharacter, c.mode);
+    ASSERT_EQ(idle.back(), sent.back()) << "the character must leave the carrier phase where idle does";
+    // Each sample `share` of the way from idle to the character, the noise
+    // set so that the character reads `nats` likelier than idle.
+    std::vector<cf> received(idle.size());
+    float distance = 0;
+    for (std::size_t k = 0; k < idle.size(); ++k) {
+        received[k] = idle[k] + c.share * (sent[k] - idle[k]);
+        distance += std::norm(sent[k] - idle[k]);
+    }
+    const float noise = distance * (2 * c.share - 1) / (2 * c.nats);
+    EXPECT_EQ(decodeCoherent(c.mode, received, noise), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Margins, AfterIdle,
+                         ::testing::Values(IdleCase{"BpskBarelyAnE", Mode::Bpsk, 'e', 0.6f, 3.0f, ""},
+                                           IdleCase{"BpskClearlyAnE", Mode::Bpsk, 'e', 1.0f, 6.0f, "e"},
+                                           IdleCase{"BpskPlainlyAnE", Mode::Bpsk, 'e', 1.0f, 40.0f, "e"},
+                                           IdleCase{"QpskBarelyAnA", Mode::QpskUsb, 'a', 0.6f, 3.0f, ""},
+                                           IdleCase{"QpskClearlyAnA", Mode::QpskUsb, 'a', 1.0f, 6.0f, "a"},
+                                           IdleCase{"QpskPlainlyAnA", Mode::QpskUsb, 'a', 1.0f, 40.0f, "a"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace psk31

@@ -29,7 +29,8 @@ BpskTrellis::BpskTrellis() {
 }
 
 // Nodes: 0 is the gap between characters; then every prefix of every word
-// followed by its first gap zero; then two "not a word" nodes (last bit 1, 0).
+// followed by its first gap zero; then two "not a word" nodes (last bit 1, 0);
+// then idle (three zeros or more), out of which a word costs kOutOfIdleCost.
 void BpskTrellis::buildTree() {
     std::vector<int> nodeOfKey(kKeySpace, -1);
     std::vector<int> keys{1};  // the gap: empty prefix
@@ -47,13 +48,15 @@ void BpskTrellis::buildTree() {
     }
     const uint16_t junkOne = static_cast<uint16_t>(keys.size());
     const uint16_t junkZero = static_cast<uint16_t>(keys.size() + 1);
-    tree_.assign(keys.size() + 2, {});
+    idleNode_ = static_cast<uint16_t>(keys.size() + 2);
+    const uint16_t firstBit = static_cast<uint16_t>(nodeOfKey[3]);
+    tree_.assign(keys.size() + 3, {});
     for (std::size_t n = 0; n < keys.size(); ++n) {
         const uint32_t key = static_cast<uint32_t>(keys[n]);
         for (int bit = 0; bit < 2; ++bit) {
             Transition t{bit ? junkOne : junkZero, -1, kNotAWordPenalty};
             if (n == 0) {
-                t = bit ? Transition{static_cast<uint16_t>(nodeOfKey[3]), -1, kStartWordCost} : Transition{0, -1, 0};
+                t = bit ? Transition{firstBit, -1, kStartWordCost} : Transition{idleNode_, -1, 0};
             } else if (bit == 0 && (key & 1) == 0) {
                 // The second zero in a row: the word before the first one ends.
                 int length = 0;
@@ -72,13 +75,16 @@ void BpskTrellis::buildTree() {
     tree_[junkOne][0] = {junkZero, -1, 0};
     tree_[junkZero][1] = {junkOne, -1, 0};
     tree_[junkZero][0] = {0, -1, 0};
+    tree_[idleNode_][1] = {firstBit, -1, kOutOfIdleCost};
+    tree_[idleNode_][0] = {idleNode_, -1, 0};
 }
 
-// A signal starts in the gap between characters (the preamble is idle
-// zeros); starting anywhere else costs as much as leaving the Varicode.
+// A signal starts between characters, idle (the preamble is idle zeros);
+// starting anywhere else costs as much as leaving the Varicode.
 void BpskTrellis::reset() {
     std::fill(metric_.begin(), metric_.end(), -kNotAWordPenalty);
     std::fill(metric_.begin(), metric_.begin() + 4, 0.0f);
+    std::fill(metric_.begin() + idleNode_ * 4, metric_.begin() + idleNode_ * 4 + 4, 0.0f);
     step_ = 0;
     pathScore_ = 0;
     haveLast_ = false;

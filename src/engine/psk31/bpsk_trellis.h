@@ -5,8 +5,9 @@
 // leak kIsi into a sample, so a sample depends on three symbols) and the node
 // reached in the tree of Varicode words. Only bit sequences made of table words
 // separated by "00" are followed at no cost; anything else (a steady carrier,
-// noise) passes through a penalised "not a word" state. Decisions come out a
-// fixed number of symbols late, as characters.
+// noise) passes through a penalised "not a word" state, and a word straight
+// out of idle costs kOutOfIdleCost (varicode.h). Decisions come out a fixed
+// number of symbols late, as characters.
 #pragma once
 
 #include <array>
@@ -53,6 +54,7 @@ private:
     void buildTree();
 
     std::vector<std::array<Transition, 2>> tree_;  // per node, per bit
+    uint16_t idleNode_ = 0;
     int states_ = 0;
     std::vector<float> metric_, next_;
     std::vector<uint16_t> from_;    // [kDepth][states]

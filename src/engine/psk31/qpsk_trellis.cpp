@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "psk31/convolutional.h"
+#include "psk31/varicode.h"
 
 namespace psk31 {
 namespace {
@@ -88,7 +89,9 @@ void QpskTrellis::process(const DecoderInput& in, BitSink& sink) {
             if (lsb_) turns = (4 - turns) & 3;
             const int q3 = (q2 + turns) & 3;
             const int target = static_cast<int>((full & 15u) << 4) | (q2 << 2) | q3;
-            relax(target, m + branch[(q12 << 2) | q3], s, static_cast<uint8_t>(u));
+            // A one after three zeros or more starts a character out of idle.
+            const float prior = u == 1 && (reg & 7u) == 0 ? kOutOfIdleCost : 0.0f;
+            relax(target, m + branch[(q12 << 2) | q3] - prior, s, static_cast<uint8_t>(u));
         }
         // Into a steady carrier.
         relax(kCodeStates + (q2 << 2) + q2, m + branch[(q12 << 2) | q2] - kCarrierPenalty, s, kNoBit);

@@ -6,7 +6,9 @@
 //
 // Two escapes keep it honest on real signals: a slip of the phase reference
 // by a quarter turn may be followed at a price, and a steady carrier (the
-// postamble, a tuning carrier) has states of its own that emit nothing.
+// postamble, a tuning carrier) has states of its own that emit nothing. And
+// the register tells idle (three zeros or more) from the gap between two
+// characters: a one out of idle costs kOutOfIdleCost (varicode.h).
 #pragma once
 
 #include <array>
