@@ -19,8 +19,8 @@ namespace {
 
 using cf = std::complex<float>;
 
-// Symbols (unit phasors) for idle, `text`, idle, as our transmitter sends them.
-std::vector<cf> symbolsFor(const std::string& text, Mode mode)
+// Idle, `text` as Varicode words each with its "00" gap, idle.
+std::vector<int> bitsFor(const std::string& text)
 {
     std::vector<int> bits(32, 0);
     for (unsigned char c : text) {
@@ -31,6 +31,12 @@ std::vector<cf> symbolsFor(const std::string& text, Mode mode)
         bits.push_back(0);
     }
     bits.insert(bits.end(), 40, 0);
+    return bits;
+}
+
+// Symbols (unit phasors) for a bit stream, as our transmitter sends them.
+std::vector<cf> symbolsFor(const std::vector<int>& bits, Mode mode)
+{
     std::vector<cf> symbols;
     cf phase(1, 0);
     ConvolutionalEncoder encoder;
@@ -48,6 +54,20 @@ std::vector<cf> symbolsFor(const std::string& text, Mode mode)
         symbols.push_back(phase);
     }
     return symbols;
+}
+
+std::vector<cf> symbolsFor(const std::string& text, Mode mode) { return symbolsFor(bitsFor(text), mode); }
+
+// Matched-filter samples of symbols: each carries kIsi of its neighbours.
+std::vector<cf> withIsi(const std::vector<cf>& symbols)
+{
+    std::vector<cf> samples(symbols.size());
+    for (std::size_t k = 0; k < symbols.size(); ++k) {
+        const cf before = k > 0 ? symbols[k - 1] : cf(0, 0);
+        const cf after = k + 1 < symbols.size() ? symbols[k + 1] : symbols[k];
+        samples[k] = symbols[k] + kIsi * (before + after);
+    }
+    return samples;
 }
 
 class CollectText : public CharacterSink {
@@ -69,17 +89,13 @@ TEST_P(SymbolDecoderTest, DecodesIdealMatchedFilterSamples)
 {
     const Case c = GetParam();
     const std::string text = "APRS 73 de G4ABC {|}~";
-    const std::vector<cf> s = symbolsFor(text, c.mode);
     SymbolDecoder decoder;
     decoder.setMode(c.mode);
     decoder.setCoherentInput(c.coherent);
     CollectText sink;
     const cf carrier = std::polar(0.37f, c.phase);  // any scale
-    for (std::size_t k = 0; k < s.size(); ++k) {
-        const cf before = k > 0 ? s[k - 1] : cf(0, 0);
-        const cf after = k + 1 < s.size() ? s[k + 1] : s[k];
-        decoder.process(carrier * (s[k] + kIsi * (before + after)), sink);
-    }
+    for (const cf sample : withIsi(symbolsFor(text, c.mode)))
+        decoder.process(carrier * sample, sink);
     decoder.flush(sink);
     EXPECT_EQ(sink.text, text);
 }
@@ -108,19 +124,17 @@ public:
     VaricodeDecoder varicode;
 };
 
-std::string decodeTurnsOnly(Mode mode, const std::vector<cf>& received, const std::vector<float>& takenOff,
-                            float rate)
+// What a trellis of `mode` decides for `inputs`, one neutral sample after
+// them (so the last is scored) and a flush.
+std::string decodeInputs(Mode mode, std::vector<DecoderInput> inputs)
 {
     BpskTrellis bpsk;
     QpskTrellis qpsk;
     qpsk.setLowerSideband(mode == Mode::QpskLsb);
     CollectText characters;
     TextFromBits bits;
-    for (std::size_t k = 0; k <= received.size(); ++k) {
-        DecoderInput in;  // one neutral sample after the last lets the trellis score it
-        if (k < received.size())
-            in = {received[k] * std::polar(1.0f, -takenOff[k]), 0.05f, 0.0f, std::polar(1.0f, takenOff[k]),
-                  rate};
+    inputs.push_back({});
+    for (const DecoderInput& in : inputs) {
         if (mode == Mode::Bpsk)
             bpsk.process(in, characters);
         else
@@ -134,13 +148,24 @@ std::string decodeTurnsOnly(Mode mode, const std::vector<cf>& received, const st
     return bits.text;
 }
 
+// Turns only (weight 0): each sample with `takenOff[k]` radians taken off.
+std::string decodeTurnsOnly(Mode mode, const std::vector<cf>& received, const std::vector<float>& takenOff,
+                            float rate)
+{
+    std::vector<DecoderInput> inputs;
+    for (std::size_t k = 0; k < received.size(); ++k)
+        inputs.push_back(
+            {received[k] * std::polar(1.0f, -takenOff[k]), 0.05f, 0.0f, std::polar(1.0f, takenOff[k]), rate});
+    return decodeInputs(mode, inputs);
+}
+
 class TurnsOnly : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(TurnsOnly, GoByTheSamplesAsTheyCameInWhateverTheReferenceTookOff)
 {
     const Mode mode = GetParam();
     const std::string text = "N0CALL-1>APX218::G4ABC-7  :Net at 19:30 on 14.070 MHz{42";
-    const std::vector<cf> s = symbolsFor(text, mode);
+    const std::vector<cf> s = withIsi(symbolsFor(text, mode));
     std::mt19937 random(7);
     std::normal_distribution<float> noise(0.0f, 0.2f);
     std::uniform_real_distribution<float> jitter(-0.8f, 0.8f);
@@ -149,10 +174,8 @@ TEST_P(TurnsOnly, GoByTheSamplesAsTheyCameInWhateverTheReferenceTookOff)
     std::vector<cf> received(s.size());
     std::vector<float> none(s.size()), followed(s.size()), jittery(s.size());
     for (std::size_t k = 0; k < s.size(); ++k) {
-        const cf before = k > 0 ? s[k - 1] : cf(0, 0);
-        const cf after = k + 1 < s.size() ? s[k + 1] : s[k];
-        received[k] = (s[k] + kIsi * (before + after)) * std::polar(1.0f, rate * static_cast<float>(k))
-                      + cf(noise(random), noise(random));
+        received[k]
+            = s[k] * std::polar(1.0f, rate * static_cast<float>(k)) + cf(noise(random), noise(random));
         followed[k] = rate * static_cast<float>(k);
         jittery[k] = followed[k] + jitter(random);
     }
@@ -175,51 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
 // clearly sent after idle, as typed after a pause, still prints.
 std::vector<int> idleBits(int zeros) { return std::vector<int>(static_cast<std::size_t>(zeros), 0); }
 
-// Matched-filter samples (kIsi of each neighbour) of a bit stream.
-std::vector<cf> samplesFor(const std::vector<int>& bits, Mode mode)
-{
-    std::vector<cf> symbols;
-    cf phase(1, 0);
-    ConvolutionalEncoder encoder;
-    for (int bit : bits) {
-        if (mode == Mode::Bpsk) {
-            if (!bit)
-                phase = -phase;
-        } else {
-            const int turns = qpskQuarterTurns(encoder.push(bit));
-            for (int t = 0; t < turns; ++t)
-                phase *= cf(0, 1);
-        }
-        symbols.push_back(phase);
-    }
-    std::vector<cf> samples(symbols.size());
-    for (std::size_t k = 0; k < symbols.size(); ++k) {
-        const cf before = k > 0 ? symbols[k - 1] : cf(0, 0);
-        const cf after = k + 1 < symbols.size() ? symbols[k + 1] : symbols[k];
-        samples[k] = symbols[k] + kIsi * (before + after);
-    }
-    return samples;
-}
-
+// Coherent samples (weight 1), all with the same noise.
 std::string decodeCoherent(Mode mode, const std::vector<cf>& samples, float noise)
 {
-    BpskTrellis bpsk;
-    QpskTrellis qpsk;
-    CollectText characters;
-    TextFromBits bits;
-    for (std::size_t k = 0; k <= samples.size(); ++k) {
-        const DecoderInput in{k < samples.size() ? samples[k] : cf(0, 0), noise};
-        if (mode == Mode::Bpsk)
-            bpsk.process(in, characters);
-        else
-            qpsk.process(in, bits);
-    }
-    if (mode == Mode::Bpsk) {
-        bpsk.flush(characters);
-        return characters.text;
-    }
-    qpsk.flush(bits);
-    return bits.text;
+    std::vector<DecoderInput> inputs;
+    for (const cf z : samples)
+        inputs.push_back({z, noise});
+    return decodeInputs(mode, inputs);
 }
 
 struct IdleCase {
@@ -242,8 +227,9 @@ TEST_P(AfterIdle, ACharacterMustStandOutOfTheIdle)
         withCharacter.push_back((word.bits >> i) & 1);
     const std::vector<int> tail = idleBits(60);
     withCharacter.insert(withCharacter.end(), tail.begin(), tail.end());
-    const std::vector<cf> idle = samplesFor(idleBits(static_cast<int>(withCharacter.size())), c.mode);
-    const std::vector<cf> sent = samplesFor(withCharacter, c.mode);
+    const std::vector<cf> idle
+        = withIsi(symbolsFor(idleBits(static_cast<int>(withCharacter.size())), c.mode));
+    const std::vector<cf> sent = withIsi(symbolsFor(withCharacter, c.mode));
     ASSERT_EQ(idle.back(), sent.back()) << "the character must leave the carrier phase where idle does";
     // Each sample `share` of the way from idle to the character, the noise
     // set so that the character reads `nats` likelier than idle.
