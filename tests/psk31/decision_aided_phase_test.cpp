@@ -1,6 +1,6 @@
 // The decision-aided phase stage on its own: QPSK31 samples of random text
-// built from the code, a blind reference that wobbles (and once slips a quarter turn), noise
-// at about the limit of copy.
+// built from the code, a blind reference that wobbles (and once slips a
+// quarter turn), noise at about the limit of copy.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -108,11 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SymbolDecoderTest,
                                            Case{"QpskLsbAnyPhase", Mode::QpskLsb, false, 1.3f}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Where fading has broken the phase reference (weight 0) the trellises go by
-// each symbol's turn from the last. That turn is the carrier's, on the
-// samples as they came in: how the reference split each one into a turned
-// sample and the phase it took off (its own jitter from symbol to symbol, a
-// residual frequency it follows) must not change a single decision.
+// QPSK31's decided bits, as text.
 class TextFromBits : public BitSink {
 public:
     std::string text;
@@ -159,6 +155,11 @@ std::string decodeTurnsOnly(Mode mode, const std::vector<cf>& received, const st
     return decodeInputs(mode, inputs);
 }
 
+// Where fading has broken the phase reference (weight 0) the trellises go by
+// each symbol's turn from the last. That turn is the carrier's, on the
+// samples as they came in: how the reference split each one into a turned
+// sample and the phase it took off (its own jitter from symbol to symbol, a
+// residual frequency it follows) must not change a single decision.
 class TurnsOnly : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(TurnsOnly, GoByTheSamplesAsTheyCameInWhateverTheReferenceTookOff)
@@ -190,14 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(p.param == Mode::Bpsk ? "Bpsk" : p.param == Mode::QpskUsb ? "QpskUsb" : "QpskLsb");
     });
 
-// In text each character follows the "00" gap at once; three zeros or more
-// (reversals) come only from a sender with nothing to send. So a symbol in
-// such an idle stretch that reads only a little more like a character than
-// like idle is noise and prints nothing (at the limit of copy, every
-// preamble and pause came out as a scatter of "e"s and spaces); a character
-// clearly sent after idle, as typed after a pause, still prints.
-std::vector<int> idleBits(int zeros) { return std::vector<int>(static_cast<std::size_t>(zeros), 0); }
-
 // Coherent samples (weight 1), all with the same noise.
 std::string decodeCoherent(Mode mode, const std::vector<cf>& samples, float noise)
 {
@@ -216,19 +209,19 @@ struct IdleCase {
     const char* want;
 };
 
+// In text each character follows the "00" gap at once; three zeros or more
+// (reversals) come only from a sender with nothing to send. So a symbol in
+// such an idle stretch that reads only a little more like a character than
+// like idle is noise and prints nothing (at the limit of copy, every
+// preamble and pause came out as a scatter of "e"s and spaces); a character
+// clearly sent after idle, as typed after a pause, still prints.
 class AfterIdle : public ::testing::TestWithParam<IdleCase> {};
 
 TEST_P(AfterIdle, ACharacterMustStandOutOfTheIdle)
 {
     const IdleCase c = GetParam();
-    const VaricodeWord word = varicodeEncode(static_cast<uint8_t>(c.sent));
-    std::vector<int> withCharacter = idleBits(40);
-    for (int i = word.length - 1; i >= 0; --i)
-        withCharacter.push_back((word.bits >> i) & 1);
-    const std::vector<int> tail = idleBits(60);
-    withCharacter.insert(withCharacter.end(), tail.begin(), tail.end());
-    const std::vector<cf> idle
-        = withIsi(symbolsFor(idleBits(static_cast<int>(withCharacter.size())), c.mode));
+    const std::vector<int> withCharacter = bitsFor(std::string(1, c.sent));
+    const std::vector<cf> idle = withIsi(symbolsFor(std::vector<int>(withCharacter.size(), 0), c.mode));
     const std::vector<cf> sent = withIsi(symbolsFor(withCharacter, c.mode));
     ASSERT_EQ(idle.back(), sent.back()) << "the character must leave the carrier phase where idle does";
     // Each sample `share` of the way from idle to the character, the noise
