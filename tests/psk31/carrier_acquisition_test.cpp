@@ -179,9 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // A line is jumped to only once the search has shown it in the same place,
-// standing out, several times in a row: twice for the quick search, three
-// times for the slow one. A search like the one inside, fed the same
-// baseband, counts the showings.
+// standing out, several times in a row: twice for the quick search, five
+// times for QPSK31's slow one (which averages longer and asks less of a
+// line). A search like the one inside, fed the same baseband, counts the
+// showings.
 struct AgreementCase {
     const char* name;
     Mode mode;
@@ -189,6 +190,7 @@ struct AgreementCase {
     int searchSize;    // the search that finds it: its length,
     int order;         // power,
     bool banded;       // band by band (QPSK31's slow search),
+    int averaging;     // estimates its spectra are averaged over,
     float prominence;  // and how far a line must stand out for it
     int showingsNeeded;
 };
@@ -204,6 +206,7 @@ TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
     search.setOrder(c.order);
     search.setLimit(50);
     search.setBanded(c.banded);
+    search.setAveraging(c.averaging);
     std::vector<int> showings;  // in a row, as of each sample
     drive.tap = [&](cf bb, double tuning) {
         const int before = showings.empty() ? 0 : showings.back();
@@ -214,7 +217,7 @@ TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
         const bool shows = search.prominence() >= c.prominence && std::abs(search.offset() - c.carrierHz) < 1;
         showings.push_back(shows ? before + 1 : 0);
     };
-    drive.run(10);
+    drive.run(15);
     const auto jump = std::find_if(drive.moves.begin(), drive.moves.end(),
                                    [](const Moved& m) { return m.move == Move::JumpAndReplay; });
     ASSERT_NE(jump, drive.moves.end());
@@ -224,17 +227,24 @@ TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
 
 INSTANTIATE_TEST_SUITE_P(
     Searches, Agreement,
-    ::testing::Values(AgreementCase{"QuickBpsk", Mode::Bpsk, 30, 512, 2, false, 10.0f, 2},
-                      AgreementCase{"SlowQpsk", Mode::QpskUsb, 25, 2048, 4, true, 5.0f, 3}),
+    ::testing::Values(AgreementCase{"QuickBpsk", Mode::Bpsk, 30, 512, 2, false, 4, 10.0f, 2},
+                      AgreementCase{"SlowQpsk", Mode::QpskUsb, 25, 2048, 4, true, 16, 3.5f, 5}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A few seconds after a jump the quality says whether a signal was found
-// there; if not, the mixer goes back where it was.
+// there; if not, the mixer goes back where it was. QPSK31 at its limit of
+// copy may read no better than noise by then: its code fitting far better
+// here than a quarter turn a symbol either way says a signal was found.
 struct VerifyCase {
     const char* name;
     float qualityBefore;
     float qualityAfter;
     bool kept;
+    Mode mode = Mode::Bpsk;
+    // The code fit after the jump, a quarter turn a symbol either way and
+    // half a turn, against 0 here (before it, all alike).
+    double quarterTurnFit = 0;
+    double halfTurnFit = 0;
 };
 
 class JumpVerification : public ::testing::TestWithParam<VerifyCase> {};
@@ -242,34 +252,51 @@ class JumpVerification : public ::testing::TestWithParam<VerifyCase> {};
 TEST_P(JumpVerification, KeepsAJumpOnlyWhenASignalFollows)
 {
     const VerifyCase c = GetParam();
-    Drive drive(Mode::Bpsk, 50, fitGaining(0));
+    bool jumped = false;
+    Drive drive(c.mode, 50, [&](int quarterTurns) {
+        if (!jumped || quarterTurns == 0)
+            return 0.0;
+        return std::abs(quarterTurns) == 2 ? c.halfTurnFit : c.quarterTurnFit;
+    });
     drive.carriers = {{30}};
     drive.facts = {c.qualityBefore, 0.1f, 0.0f};
-    drive.run(4, true);
-    ASSERT_EQ(drive.moves.size(), 1u);
-    const double jumpedAt = drive.moves.front().atS;
+    // (QPSK31's near-carrier search may nudge the mixer a hertz or two first.)
+    while (drive.seconds() < 15 && (drive.moves.empty() || drive.moves.back().move != Move::JumpAndReplay))
+        drive.run(15 - drive.seconds(), true);
+    ASSERT_FALSE(drive.moves.empty());
+    ASSERT_EQ(drive.moves.back().move, Move::JumpAndReplay);
+    const double before = drive.moves.size() > 1 ? drive.moves[drive.moves.size() - 2].offset : 0.0;
+    const double jumpedAt = drive.moves.back().atS;
+    drive.moves.clear();
+    jumped = true;
     drive.facts.quality = c.qualityAfter;
     drive.run(5);
     if (c.kept) {
-        EXPECT_EQ(drive.moves.size(), 1u);
+        EXPECT_TRUE(drive.moves.empty());
         EXPECT_NEAR(drive.acquisition().offset(), 30, 0.5);
         return;
     }
-    ASSERT_EQ(drive.moves.size(), 2u);
-    EXPECT_EQ(drive.moves[1].move, Move::Return);
-    EXPECT_EQ(drive.moves[1].offset, 0.0);
+    ASSERT_EQ(drive.moves.size(), 1u);
+    EXPECT_EQ(drive.moves[0].move, Move::Return);
+    EXPECT_EQ(drive.moves[0].offset, before);
     // Judged on a few seconds of what came after, not at once.
-    EXPECT_GT(drive.moves[1].atS - jumpedAt, 2.0);
+    EXPECT_GT(drive.moves[0].atS - jumpedAt, 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Quality, JumpVerification,
-                         ::testing::Values(VerifyCase{"SignalFound", 0.0f, 0.5f, true},
-                                           VerifyCase{"NothingThere", 0.0f, 0.0f, false},
-                                           // Weak, but clearly more than the receiver had before.
-                                           VerifyCase{"WeakSignalFound", 0.02f, 0.06f, true},
-                                           VerifyCase{"NoBetterThanBefore", 0.035f, 0.06f, false},
-                                           VerifyCase{"TooWeakToTell", 0.0f, 0.03f, false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Quality, JumpVerification,
+    ::testing::Values(VerifyCase{"SignalFound", 0.0f, 0.5f, true},
+                      VerifyCase{"NothingThere", 0.0f, 0.0f, false},
+                      // Weak, but clearly more than the receiver had before.
+                      VerifyCase{"WeakSignalFound", 0.02f, 0.06f, true},
+                      VerifyCase{"NoBetterThanBefore", 0.035f, 0.06f, false},
+                      VerifyCase{"TooWeakToTell", 0.0f, 0.03f, false},
+                      VerifyCase{"QpskTheCodeSaysSignal", 0.0f, 0.03f, true, Mode::QpskUsb, -100, -100},
+                      // On noise every tuning fits about alike.
+                      VerifyCase{"QpskTheCodeSaysNoise", 0.0f, 0.03f, false, Mode::QpskUsb, -5, -5},
+                      // On a weak signal held right the half turn fits nearly as well.
+                      VerifyCase{"QpskOnlyTheHalfTurnClose", 0.0f, 0.03f, true, Mode::QpskUsb, -100, -5}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // After an undone jump the line that fooled the search is left alone for
 // ten seconds, and only that line.

@@ -102,21 +102,29 @@ INSTANTIATE_TEST_SUITE_P(Offsets, QpskJoinedMidOver, ::testing::Values(6.0, -6.0
 // then its quality and coherence dip to what noise alone reads, and the
 // searches then found lines in the noise hertz away and moved the mixer off
 // the station, where the frequency loop could lose it for good (on to the
-// quarter-turn alias 7.8 Hz off). Through minutes of APRS traffic on a dozen
-// noise recordings the mixer must stay on it (the loop's own wander is a
-// hertz or so). Before the code had its say, three of these twelve failed.
+// quarter-turn alias 7.8 Hz off). Through ten minutes of APRS traffic the
+// mixer must stay within a hertz of it. Before the code had its say, three
+// of the twelve at -13.5 dB went further than 3 Hz; before the loop followed
+// a weak signal in proportion to its strength, its fourth-power turn walked
+// the mixer 3 to 15 Hz off on every one of the six at -15 dB.
 TEST(QpskNearTheLimitOfCopy, TheMixerStaysOnTheStation)
 {
     std::string text;
     for (const std::string& packet : sim::aprsPackets(7, 40))
         text += packet + "\r\n";
     const std::vector<int16_t> clean = transmit(text, Mode::QpskUsb, 1500);
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        const Decoded got = receive(addNoise(clean, -13.5, seed), Mode::QpskUsb, 1500, 50);
-        int furthest = 0;
-        for (int hz : got.frequencies)
-            furthest = std::max(furthest, std::abs(hz - 1500));
-        EXPECT_LE(furthest, 3) << "noise seed " << seed;
+    const struct {
+        double snr;
+        uint32_t recordings;
+    } cases[] = {{-13.5, 12}, {-15, 6}};
+    for (const auto& c : cases) {
+        for (uint32_t seed = 1; seed <= c.recordings; ++seed) {
+            const Decoded got = receive(addNoise(clean, c.snr, seed), Mode::QpskUsb, 1500, 50);
+            int furthest = 0;
+            for (int hz : got.frequencies)
+                furthest = std::max(furthest, std::abs(hz - 1500));
+            EXPECT_LE(furthest, 1) << c.snr << " dB, noise seed " << seed;
+        }
     }
 }
 

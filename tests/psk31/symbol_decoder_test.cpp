@@ -245,5 +245,31 @@ INSTANTIATE_TEST_SUITE_P(Margins, AfterIdle,
                                            IdleCase{"QpskPlainlyAnA", Mode::QpskUsb, 'a', 1.0f, 40.0f, "a"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A gateway's receiver hears minutes of band noise between packets.
+// QPSK31's reference learns its carrier turn from how its own phase estimate
+// moves on, and on noise that turn walked: after a minute, 0.3 to 0.75 Hz
+// on six of these ten recordings, and the next station, on frequency, was
+// turned off by that much until the AFC's near-carrier search put it right.
+// Told that nothing is heard (as the receiver tells it while its quality
+// reads no signal at all), the reference keeps no turn of its own.
+TEST(AMinuteOfNoise, LeavesQpskWithNoTurnOfItsOwn)
+{
+    for (Mode mode : {Mode::QpskUsb, Mode::QpskLsb}) {
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            std::mt19937 random(seed);
+            std::normal_distribution<float> noise(0.0f, 1.0f);
+            SymbolDecoder decoder;
+            decoder.setMode(mode);
+            CollectText sink;
+            for (int k = 0; k < 60 * 31; ++k) {
+                decoder.hearingNothing();
+                decoder.process(cf(noise(random), noise(random)), sink);
+            }
+            EXPECT_LT(std::abs(decoder.residualHz()), 0.25f)
+                << "mode " << static_cast<int>(mode) << " seed " << seed;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace psk31

@@ -19,6 +19,10 @@ void BandedSearch::setOrder(int m) {
     for (auto& band : bands_) band->setOrder(m);
 }
 
+void BandedSearch::setAveraging(int estimates) {
+    for (auto& band : bands_) band->setAveraging(estimates);
+}
+
 void BandedSearch::setLimit(double hz) {
     limit_ = hz;
     arrange();

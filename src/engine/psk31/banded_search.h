@@ -24,6 +24,7 @@ public:
     BandedSearch(int size, int maxBands);
     void reset();
     void setOrder(int m);
+    void setAveraging(int estimates);  // CarrierSearch::setAveraging()
     void setLimit(double hz);
     // Off: one search over the whole range, as a plain CarrierSearch.
     void setBanded(bool on);

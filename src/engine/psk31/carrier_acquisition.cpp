@@ -21,6 +21,13 @@ constexpr int kRejectSymbols = 320;            // a rejected line is left alone 
 // nineteen times in twenty.
 constexpr float kFollowFromQuality = 0.01f;
 constexpr float kFollowFullyQuality = 0.04f;
+// QPSK31's loop follows in proportion to the signal further up, to 0.25
+// (about -10 dB SNR): on a weak signal its fourth-power reference's turn
+// wanders with the noise and with the data (runs of digits and callsigns
+// lean the phase estimate one way), and followed fully it walked the mixer
+// one or two hertz off a station at -15 dB within half a minute, seconds
+// of copy lost each time before the near-carrier search nudged it back.
+constexpr float kFollowFullyQualityQpsk = 0.25f;
 // QPSK31's near-carrier line over its median: noise alone reaches about 15
 // now and then; a signal at -14 dB SNR stands at 15..45.
 constexpr float kNearProminence = 16.0f;
@@ -34,6 +41,17 @@ constexpr float kAliasTurnAngle = 0.6f;  // radians, 34 degrees
 constexpr int kAliasSymbols = 64;
 constexpr double kAliasFitMargin = 10.0;  // nats over the code-fit window
 constexpr double kHeldFitMargin = 30.0;   // the same, for a signal held here
+// QPSK31's slow search: a station at -15 dB SNR shows a fourth-power line
+// only three or four times stronger than the noise around it, and the
+// noise's own lines reach five now and then over a few seconds. Averaged
+// over 16 estimates (about 20 s) the station's line holds steady, above
+// 3.5, while a noise line rarely stays put for five estimates in a row.
+constexpr int kSlowAveragingQpsk = 16;
+constexpr float kSlowProminenceQpsk = 3.5f;
+constexpr int kSlowAgreeingQpsk = 5;
+constexpr int kSlowAveragingBpsk = 4;
+constexpr float kSlowProminenceBpsk = 5.0f;
+constexpr int kSlowAgreeingBpsk = 3;
 // The receiver's own tuning showing less than this share of the line's
 // strength: no signal there.
 constexpr float kAliasShareHere = 0.5f;
@@ -50,9 +68,7 @@ void CarrierAcquisition::reset() {
         t->agreeing = 0;
         t->lastLine = 1e9;
     }
-    quick_.search.setOrder(bpsk_ ? 2 : 1);
-    slow_.search.setOrder(bpsk_ ? 2 : 4);
-    slow_.search.setBanded(!bpsk_);
+    applyMode();
     offset_ = 0;
     rate_ = 0;
     verifying_ = rejecting_ = 0;
@@ -69,9 +85,18 @@ void CarrierAcquisition::reset() {
 
 void CarrierAcquisition::setMode(Mode mode) {
     bpsk_ = mode == Mode::Bpsk;
+    applyMode();
+}
+
+void CarrierAcquisition::applyMode() {
+    quick_.search.setOrder(bpsk_ ? 2 : 1);
     slow_.search.setOrder(bpsk_ ? 2 : 4);
     slow_.search.setBanded(!bpsk_);
-    quick_.search.setOrder(bpsk_ ? 2 : 1);
+    slow_.search.setAveraging(bpsk_ ? kSlowAveragingBpsk : kSlowAveragingQpsk);
+    if (bpsk_)
+        slow_.require(kSlowProminenceBpsk, kSlowAgreeingBpsk);
+    else
+        slow_.require(kSlowProminenceQpsk, kSlowAgreeingQpsk);
 }
 
 void CarrierAcquisition::setLimit(double hz) {
@@ -168,6 +193,13 @@ bool CarrierAcquisition::codeHoldsHere() {
     const double here = codeFit_(0);
     const double elsewhere = std::max({codeFit_(1), codeFit_(-1), codeFit_(2)});
     return here > elsewhere + kHeldFitMargin;
+}
+
+// The same without the half turn, for a jump just made: the search's line
+// put the carrier within a hertz of here, never 15.6 Hz off, and on a weak
+// signal held right the half turn fits within a few nats of here.
+bool CarrierAcquisition::codeFitsHereOverQuarterTurns() {
+    return codeFit_(0) > std::max(codeFit_(1), codeFit_(-1)) + kHeldFitMargin;
 }
 
 Move CarrierAcquisition::onSymbol(cf symbol, cf turn, const LockFacts& facts) {
@@ -310,6 +342,10 @@ Move CarrierAcquisition::verifyJump(float quality) {
     // A weak signal (about -14 dB) may sit just under that, but it still
     // stands clearly above what the receiver had where it came from.
     if (quality > kLockedQuality / 2 && quality > 2 * preJumpQuality_) return Move::None;
+    // QPSK31 at its limit of copy (-15 dB SNR) may still read under that
+    // three seconds on; but its code tells: it fits far better here than a
+    // quarter turn a symbol either way, where on noise all fit alike.
+    if (!bpsk_ && codeFitsHereOverQuarterTurns()) return Move::None;
     rejectedLine_ = offset_;
     rejecting_ = kRejectSymbols;
     jumpTo(preJumpOffset_);
@@ -328,8 +364,8 @@ Move CarrierAcquisition::trackFrequency(const LockFacts& facts) {
     // the time), and the loop followed what it made of the noise, so that
     // after a minute of quiet the mixer had walked 10 to 50 Hz off the set
     // frequency, where the next station's first characters were lost.
-    const double presence =
-        std::clamp((facts.quality - kFollowFromQuality) / (kFollowFullyQuality - kFollowFromQuality), 0.0f, 1.0f);
+    const float fully = bpsk_ ? kFollowFullyQuality : kFollowFullyQualityQpsk;
+    const double presence = std::clamp((facts.quality - kFollowFromQuality) / (fully - kFollowFromQuality), 0.0f, 1.0f);
     const double trust = std::clamp((facts.coherence - 0.1) / 0.4, 0.0, 1.0) * presence;
     const double errorHz = facts.residualHz * trust;
     // QPSK31's fourth-power reference is noisier: a narrower loop.

@@ -90,17 +90,23 @@ private:
     struct SearchTrack {
         SearchTrack(int size, int maxBands, float prominenceNeeded, int agreeing)
             : search(size, maxBands), prominence(prominenceNeeded), agreeingNeeded(agreeing) {}
+        void require(float prominenceNeeded, int agreeing) {
+            prominence = prominenceNeeded;
+            agreeingNeeded = agreeing;
+        }
         BandedSearch search;
         float prominence;    // line over its neighbourhood to be taken seriously
         int agreeingNeeded;  // successive estimates in the same place
         int agreeing = 0;
         double lastLine = 1e9;
     };
+    void applyMode();
     bool locked(float quality) const;
     Move considerJump(SearchTrack& track, float quality);
     Move considerAliasLine(const SearchTrack& track, double line, float quality);
     bool codeFitsBetter(int quarterTurns);
     bool codeHoldsHere();
+    bool codeFitsHereOverQuarterTurns();
     Move jumpAndReplay(double line, float quality);
     void jumpTo(double offset);
     Move verifyJump(float quality);
@@ -116,7 +122,8 @@ private:
 
     SearchTrack quick_{512, 1, 10.0f, 2};  // 1 s, quick on a preamble or idle
     // 4 s, for weak signals: squared for BPSK31; for QPSK31 the fourth power,
-    // which shows its data too and needs the time, band by band.
+    // which shows its data too and needs the time, band by band (its
+    // averaging and what it must show: applyMode()).
     SearchTrack slow_{2048, 8, 5.0f, 3};
     NearCarrierSearch near_;  // QPSK31 only
     double lastNear_ = 1e9;   // where near_ last saw the carrier, or 1e9

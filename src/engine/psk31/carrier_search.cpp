@@ -126,7 +126,7 @@ void CarrierSearch::analyse(double tuning) {
     const std::complex<double>* out = fft_.output();
     tuning_ = tuning;
     lineStrength_ = 0;
-    const float rate = frames_ < 4 ? 1.0f / static_cast<float>(frames_ + 1) : 0.25f;
+    const float rate = 1.0f / static_cast<float>(std::min(frames_ + 1, averaging_));
     ++frames_;
     for (int i = 0; i < size_; ++i) average_[i] += (static_cast<float>(std::norm(out[i])) - average_[i]) * rate;
 

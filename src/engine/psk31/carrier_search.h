@@ -38,6 +38,10 @@ public:
     // the power law. Call after setLimit(); a halfWidthHz of 0 searches the
     // whole range again.
     void setBand(double centreHz, double halfWidthHz);
+    // The spectra are averaged over about this many estimates (4 unless
+    // set): longer holds a weak, steady line against the noise's, at the
+    // price of following a moving one more slowly.
+    void setAveraging(int estimates) { averaging_ = std::max(estimates, 1); }
     // One 500 Hz baseband sample taken at `tuning` Hz offset from the set
     // frequency. True when a fresh estimate is ready.
     bool process(cf x, double tuning);
@@ -81,6 +85,7 @@ private:
     int head_ = 0;
     int sinceLast_ = 0;
     int frames_ = 0;
+    int averaging_ = 4;
     int order_ = 2;
     double limit_ = 50;
     double offset_ = 0;

@@ -65,6 +65,9 @@ public:
         turn_ = 0;
         settling_ = 64;
     }
+    // Nothing is heard: the turn lets go towards none within a second or
+    // two (what QPSK31's turn learns from noise is noise).
+    void relaxTurn() { turn_ *= 1.0f - 1.0f / 16.0f; }
     void clearTurn() {
         turn_ = 0;
         settling_ = 0;

@@ -11,6 +11,9 @@ namespace {
 using Move = CarrierAcquisition::Move;
 
 constexpr int kQuietSymbols = 24;
+// The acquisition's slow quality under this: no signal at all (noise alone
+// reads 0 half the time; a station at -16 dB SNR reads over 0.02).
+constexpr float kNothingHeardQuality = 0.01f;
 // The quality scale: Es/N0 (dB) at quality 0 and the span up to 100.
 constexpr float kQualityZeroDb = -0.5f;
 constexpr float kQualitySpanDb = 26.0f;
@@ -215,6 +218,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     } else {
         quietSymbols_ = 0;
     }
+    if (qualitySlow_ < kNothingHeardQuality) decoder_.hearingNothing();
     decoder_.process(y, gate_);
     apply(acquisition_.onDecoded(lockFacts()));
 }

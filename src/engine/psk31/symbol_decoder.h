@@ -46,6 +46,15 @@ public:
     void carrierJumped() { reference_.forgetTurn(); }
     // The caller moved its mixer back to where the carrier turn was taken out.
     void carrierReturned() { reference_.clearTurn(); }
+    // The caller hears no signal at all. QPSK31's reference learns its turn
+    // from how its own phase estimate moves on, and on noise that walked it
+    // half a hertz and more in a minute of quiet; the next station, on
+    // frequency, was then turned off by that much and lost its first
+    // characters (its callsign) until the near-carrier search put it right.
+    // BPSK31's turn is measured afresh across every window.
+    void hearingNothing() {
+        if (mode_ != Mode::Bpsk) reference_.relaxTurn();
+    }
     // Residual carrier frequency the phase reference tracks, Hz.
     float residualHz() const;
     float coherence() const { return reference_.coherence(); }
