@@ -98,32 +98,43 @@ INSTANTIATE_TEST_SUITE_P(Offsets, QpskJoinedMidOver, ::testing::Values(6.0, -6.0
                                     + std::to_string(static_cast<int>(std::abs(p.param))) + "Hz";
                          });
 
-// A weak QPSK31 station right on frequency, near the limit of copy: now and
-// then its quality and coherence dip to what noise alone reads, and the
-// searches then found lines in the noise hertz away and moved the mixer off
-// the station, where the frequency loop could lose it for good (on to the
-// quarter-turn alias 7.8 Hz off). Through ten minutes of APRS traffic the
-// mixer must stay within a hertz of it. Before the code had its say, three
-// of the twelve at -13.5 dB went further than 3 Hz; before the loop followed
-// a weak signal in proportion to its strength, its fourth-power turn walked
-// the mixer 3 to 15 Hz off on every one of the six at -15 dB.
-TEST(QpskNearTheLimitOfCopy, TheMixerStaysOnTheStation)
+// A weak station right on frequency, near the limit of copy, through ten
+// minutes of APRS traffic: the mixer must stay within a hertz of it, and
+// for BPSK31 mostly within half a hertz. QPSK31's quality and coherence dip
+// now and then to what noise alone reads, and the searches then found
+// lines in the noise hertz away and moved the mixer off the station, where
+// the loop could lose it for good (on to the quarter-turn alias 7.8 Hz
+// off): before the code had its say, three of the twelve at -13.5 dB went
+// further than 3 Hz. Before the loop followed a weak signal in proportion
+// to its strength, its measured turn walked the mixer 3 to 15 Hz off on all
+// six at -15 dB (QPSK31), and half a hertz off a fifth of the time at
+// -13 dB (BPSK31).
+TEST(NearTheLimitOfCopy, TheMixerStaysOnTheStation)
 {
     std::string text;
     for (const std::string& packet : sim::aprsPackets(7, 40))
         text += packet + "\r\n";
-    const std::vector<int16_t> clean = transmit(text, Mode::QpskUsb, 1500);
     const struct {
+        Mode mode;
         double snr;
         uint32_t recordings;
-    } cases[] = {{-13.5, 12}, {-15, 6}};
+        double mostOffShare;  // of the reports a hertz or more off
+    } cases[] = {{Mode::QpskUsb, -13.5, 12, 1.0}, {Mode::QpskUsb, -15, 6, 1.0}, {Mode::Bpsk, -13, 4, 0.05}};
     for (const auto& c : cases) {
+        const std::vector<int16_t> clean = transmit(text, c.mode, 1500);
         for (uint32_t seed = 1; seed <= c.recordings; ++seed) {
-            const Decoded got = receive(addNoise(clean, c.snr, seed), Mode::QpskUsb, 1500, 50);
+            const Decoded got = receive(addNoise(clean, c.snr, seed), c.mode, 1500, 50);
             int furthest = 0;
-            for (int hz : got.frequencies)
+            std::size_t off = 0;
+            for (int hz : got.frequencies) {
                 furthest = std::max(furthest, std::abs(hz - 1500));
-            EXPECT_LE(furthest, 1) << c.snr << " dB, noise seed " << seed;
+                off += hz != 1500;
+            }
+            const double offShare = static_cast<double>(off) / static_cast<double>(got.frequencies.size());
+            EXPECT_LE(furthest, 1) << "mode " << static_cast<int>(c.mode) << ", " << c.snr << " dB, seed "
+                                   << seed;
+            EXPECT_LE(offShare, c.mostOffShare)
+                << "mode " << static_cast<int>(c.mode) << ", " << c.snr << " dB, seed " << seed;
         }
     }
 }

@@ -15,18 +15,21 @@ constexpr float kLockedQuality = 0.08f;        // slow quality of a held signal 
 constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
 constexpr int kVerifySymbols = 96;             // 3 s to show a jump found a signal
 constexpr int kRejectSymbols = 320;            // a rejected line is left alone 10 s
-// Slow quality where the loop starts to follow, and where it follows fully:
-// noise alone reads 0 half the time and under 0.03 nineteen times in
-// twenty; a station at -16 dB SNR reads over 0.02 (QPSK31) and 0.05 (BPSK31)
-// nineteen times in twenty.
+// Slow quality where the loop starts to follow: noise alone reads 0 half
+// the time and under 0.03 nineteen times in twenty; a station at -16 dB SNR
+// reads over 0.02 (QPSK31) and 0.05 (BPSK31) nineteen times in twenty.
 constexpr float kFollowFromQuality = 0.01f;
-constexpr float kFollowFullyQuality = 0.04f;
-// QPSK31's loop follows in proportion to the signal further up, to 0.25
-// (about -10 dB SNR): on a weak signal its fourth-power reference's turn
-// wanders with the noise and with the data (runs of digits and callsigns
-// lean the phase estimate one way), and followed fully it walked the mixer
-// one or two hertz off a station at -15 dB within half a minute, seconds
-// of copy lost each time before the near-carrier search nudged it back.
+// Above it the loop follows in proportion to the signal, fully only from
+// these: the weaker the signal, the more the turn the phase reference
+// measures wanders with the noise (and for QPSK31's fourth power, with the
+// data: runs of digits and callsigns lean its phase estimate one way).
+// Followed fully from 0.04, QPSK31's walked the mixer 3 to 15 Hz off a
+// station at -15 dB SNR through ten minutes of APRS traffic, seconds of copy
+// lost each time before the near-carrier search nudged it back; BPSK31's
+// sat half a hertz off a station at -13 dB a fifth of the time, and its
+// phase reference held together less well for it. BPSK31's quality reads
+// 0.5 at about -6 dB SNR, QPSK31's 0.25 at about -10 dB.
+constexpr float kFollowFullyQualityBpsk = 0.5f;
 constexpr float kFollowFullyQualityQpsk = 0.25f;
 // QPSK31's near-carrier line over its median: noise alone reaches about 15
 // now and then; a signal at -14 dB SNR stands at 15..45.
@@ -364,7 +367,7 @@ Move CarrierAcquisition::trackFrequency(const LockFacts& facts) {
     // the time), and the loop followed what it made of the noise, so that
     // after a minute of quiet the mixer had walked 10 to 50 Hz off the set
     // frequency, where the next station's first characters were lost.
-    const float fully = bpsk_ ? kFollowFullyQuality : kFollowFullyQualityQpsk;
+    const float fully = bpsk_ ? kFollowFullyQualityBpsk : kFollowFullyQualityQpsk;
     const double presence = std::clamp((facts.quality - kFollowFromQuality) / (fully - kFollowFromQuality), 0.0f, 1.0f);
     const double trust = std::clamp((facts.coherence - 0.1) / 0.4, 0.0, 1.0) * presence;
     const double errorHz = facts.residualHz * trust;
