@@ -49,12 +49,13 @@ constexpr double kHeldFitMargin = 30.0;   // the same, for a signal held here
 // noise's own lines reach five now and then over a few seconds. Averaged
 // over 16 estimates (about 20 s) the station's line holds steady, above
 // 3.5, while a noise line rarely stays put for five estimates in a row.
-constexpr int kSlowAveragingQpsk = 16;
-constexpr float kSlowProminenceQpsk = 3.5f;
-constexpr int kSlowAgreeingQpsk = 5;
-constexpr int kSlowAveragingBpsk = 4;
-constexpr float kSlowProminenceBpsk = 5.0f;
-constexpr int kSlowAgreeingBpsk = 3;
+struct SlowSearch {
+    int averaging;     // estimates the spectra are averaged over
+    float prominence;  // line over its neighbourhood
+    int agreeing;      // successive estimates in the same place
+};
+constexpr SlowSearch kSlowSearchBpsk{4, 5.0f, 3};
+constexpr SlowSearch kSlowSearchQpsk{16, 3.5f, 5};
 // The receiver's own tuning showing less than this share of the line's
 // strength: no signal there.
 constexpr float kAliasShareHere = 0.5f;
@@ -95,11 +96,9 @@ void CarrierAcquisition::applyMode() {
     quick_.search.setOrder(bpsk_ ? 2 : 1);
     slow_.search.setOrder(bpsk_ ? 2 : 4);
     slow_.search.setBanded(!bpsk_);
-    slow_.search.setAveraging(bpsk_ ? kSlowAveragingBpsk : kSlowAveragingQpsk);
-    if (bpsk_)
-        slow_.require(kSlowProminenceBpsk, kSlowAgreeingBpsk);
-    else
-        slow_.require(kSlowProminenceQpsk, kSlowAgreeingQpsk);
+    const SlowSearch& slow = bpsk_ ? kSlowSearchBpsk : kSlowSearchQpsk;
+    slow_.search.setAveraging(slow.averaging);
+    slow_.require(slow.prominence, slow.agreeing);
 }
 
 void CarrierAcquisition::setLimit(double hz) {
@@ -191,18 +190,14 @@ bool CarrierAcquisition::locked(float quality) const {
 // quarter turn a symbol either way or half a turn (60 nats and more at
 // -14.5 dB); on noise, or on a carrier a few hertz off, all fit about alike
 // (within 10 nats). A move is made only where the code does not say so.
-bool CarrierAcquisition::codeHoldsHere() {
-    if (bpsk_) return false;
-    const double here = codeFit_(0);
-    const double elsewhere = std::max({codeFit_(1), codeFit_(-1), codeFit_(2)});
-    return here > elsewhere + kHeldFitMargin;
-}
-
-// The same without the half turn, for a jump just made: the search's line
-// put the carrier within a hertz of here, never 15.6 Hz off, and on a weak
+// For a jump just made the half turn is left out: the search's line put
+// the carrier within a hertz of here, never 15.6 Hz off, and on a weak
 // signal held right the half turn fits within a few nats of here.
-bool CarrierAcquisition::codeFitsHereOverQuarterTurns() {
-    return codeFit_(0) > std::max(codeFit_(1), codeFit_(-1)) + kHeldFitMargin;
+bool CarrierAcquisition::codeHoldsHere(Aliases against) {
+    if (bpsk_) return false;
+    double elsewhere = std::max(codeFit_(1), codeFit_(-1));
+    if (against == Aliases::QuarterAndHalfTurns) elsewhere = std::max(elsewhere, codeFit_(2));
+    return codeFit_(0) > elsewhere + kHeldFitMargin;
 }
 
 Move CarrierAcquisition::onSymbol(cf symbol, cf turn, const LockFacts& facts) {
@@ -348,7 +343,7 @@ Move CarrierAcquisition::verifyJump(float quality) {
     // QPSK31 at its limit of copy (-15 dB SNR) may still read under that
     // three seconds on; but its code tells: it fits far better here than a
     // quarter turn a symbol either way, where on noise all fit alike.
-    if (!bpsk_ && codeFitsHereOverQuarterTurns()) return Move::None;
+    if (codeHoldsHere(Aliases::QuarterTurns)) return Move::None;
     rejectedLine_ = offset_;
     rejecting_ = kRejectSymbols;
     jumpTo(preJumpOffset_);

@@ -105,8 +105,9 @@ private:
     Move considerJump(SearchTrack& track, float quality);
     Move considerAliasLine(const SearchTrack& track, double line, float quality);
     bool codeFitsBetter(int quarterTurns);
-    bool codeHoldsHere();
-    bool codeFitsHereOverQuarterTurns();
+    // The tunings a held signal's code is weighed against.
+    enum class Aliases { QuarterTurns, QuarterAndHalfTurns };
+    bool codeHoldsHere(Aliases against = Aliases::QuarterAndHalfTurns);
     Move jumpAndReplay(double line, float quality);
     void jumpTo(double offset);
     Move verifyJump(float quality);
