@@ -24,7 +24,9 @@ struct Signal {
 
 // `slipAt`: from that sample on the blind reference sits a quarter turn
 // further round (as when its fourth-power estimate wandered past 45 degrees).
-Signal makeSignal(int count, float wobbleRad, int slipAt, float esN0Db, unsigned seed)
+// `wanderRad`: besides, the blind reference wanders slowly by up to that much
+// either way (once in 800 symbols), on a steady carrier.
+Signal makeSignal(int count, float wobbleRad, int slipAt, float esN0Db, unsigned seed, float wanderRad = 0)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> character(' ', '~');
@@ -53,8 +55,9 @@ Signal makeSignal(int count, float wobbleRad, int slipAt, float esN0Db, unsigned
         if (k + 1 < count)
             sample += kIsi * kQuarter[s.quarters[k + 1]];
         const cf y = sample * std::polar(1.0f, carrier) + sigma * cf(gauss(random), gauss(random));
-        const float blind
-            = carrier + wobbleRad * gauss(random) + (k >= slipAt ? static_cast<float>(kPi / 2) : 0.0f);
+        const float wander = wanderRad * std::sin(static_cast<float>(2 * kPi * k / 800));
+        const float blind = carrier + wobbleRad * gauss(random) + wander
+                            + (k >= slipAt ? static_cast<float>(kPi / 2) : 0.0f);
         s.in.push_back({y * std::polar(1.0f, -blind), sigma * sigma, 1.0f, std::polar(1.0f, blind), 0.0f});
         s.blindError.push_back(blind - carrier);
     }
@@ -130,6 +133,28 @@ TEST(DecisionAidedPhase, TheDecoderAfterItNeverSeesASlipOfTheBlindReference)
     for (std::size_t k = 100; k + 100 < out.size(); ++k)
         outside += quarterOf(totalError(s, out, k)) != frame;
     EXPECT_EQ(outside, 0);
+}
+
+// Where the blind reference wanders past 45 degrees the first decoder's
+// decisions turn a quarter, and it does not always say so where they turned;
+// a window across such a point took its phase from two frames at once and
+// turned the samples it handed on by up to 45 degrees.
+TEST(DecisionAidedPhase, KeepsOneFrameWhileTheBlindReferenceWanders)
+{
+    int turnedAway = 0, samples = 0;
+    for (const unsigned seed : {21u, 22u, 23u, 24u}) {
+        // Es/N0 5 dB (about -15 dB SNR); the blind reference wanders 2 rad
+        // either way, past 45 degrees five times in each period.
+        const Signal s = makeSignal(4000, 0.1f, 1 << 30, 5.0f, seed, 2.0f);
+        const std::vector<DecoderInput> out = runThrough(s.in);
+        ASSERT_EQ(out.size(), s.in.size());
+        for (std::size_t k = 100; k + 100 < out.size(); ++k, ++samples)
+            turnedAway += std::abs(folded(totalError(s, out, k))) > 0.4f;
+    }
+    // Turned 0.4 rad or more: 3.6 % of the samples before the frame was
+    // checked on the samples, 0.9 % after (where the blind reference stands
+    // near 45 degrees the first decoder's decisions are poor).
+    EXPECT_LT(turnedAway, samples / 50) << samples;
 }
 
 }  // namespace

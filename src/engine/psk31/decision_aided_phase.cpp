@@ -1,11 +1,19 @@
 #include "psk31/decision_aided_phase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace psk31 {
 namespace {
 
 const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+
+// The frame check: the latest kRecent decisions against the kCheckSpan
+// before them; kAgreeing of the latest a quarter (or half) turn round from
+// those puts the frame right.
+constexpr int kCheckSpan = 24;
+constexpr int kAgreeing = 5;
 
 struct Discard : BitSink {
     void onBit(int) override {}
@@ -70,6 +78,55 @@ void DecisionAidedPhase::decided(int64_t index, int quarter, int slip) {
     if (index < 0 || index >= taken_ || index < taken_ - kRing) return;
     held_[index % kRing].symbol = kQuarter[(quarter - frame_) & 3];
     known_ = index + 1;
+    checkFrame(index);
+}
+
+// At the limit of copy the blind reference wanders past 45 degrees now and
+// then, and the first decoder's decisions turn a quarter there. Where it
+// did not say so where they turned, a window summed across that point took
+// the samples' phase from two frames at once and turned them by up to 45
+// degrees for some 40 symbols: on APRS traffic at -15 dB about one such
+// stretch a minute, each a few characters lost. So each new decision is
+// checked against the samples: where most of the latest sit the same quarter
+// turn round from those before, the frame (and those decisions) are turned
+// back. The samples may turn between the two groups with the carrier's
+// residual frequency, and the blind reference's measure of that wanders at
+// this SNR (taken alone it made false fixes on a steady carrier; leaving it
+// out, on a carrier sweeping 20 Hz a minute): the frame is moved only where
+// both readings agree.
+void DecisionAidedPhase::checkFrame(int64_t index) {
+    if (index < kRecent + kCheckSpan || index - kRecent - kCheckSpan < taken_ - kRing) return;
+    int quarters[kRecent], count[4], withTurn[kRecent], countWithTurn[4];
+    frameOffsets(index, 0.0f, quarters, count);
+    frameOffsets(index, held_[index % kRing].in.rate, withTurn, countWithTurn);
+    for (int k = 1; k < 4; ++k) {
+        if (count[k] < kAgreeing || countWithTurn[k] < kAgreeing) continue;
+        frame_ = (frame_ - k) & 3;
+        for (int i = 0; i < kRecent; ++i)
+            if (quarters[i] == k) held_[(index - kRecent + 1 + i) % kRing].symbol *= kQuarter[k];
+        return;
+    }
+}
+
+void DecisionAidedPhase::frameOffsets(int64_t index, float rate, int (&quarters)[kRecent], int (&count)[4]) const {
+    // Each decision's sample as it came in, turned back by its symbol, and
+    // on to where the newest one stands.
+    const int64_t first = index - kRecent - kCheckSpan + 1;
+    const cf step = std::polar(1.0f, -rate);
+    cf onward = std::polar(1.0f, rate * static_cast<float>(index - first));
+    cf fits[kCheckSpan + kRecent];
+    for (int k = 0; k < kCheckSpan + kRecent; ++k, onward *= step) {
+        const Held& h = held_[(first + k) % kRing];
+        fits[k] = h.in.z * h.in.turn * std::conj(h.symbol) * onward;
+    }
+    cf before(0, 0);
+    for (int k = 0; k < kCheckSpan; ++k) before += fits[k];
+    std::fill(std::begin(count), std::end(count), 0);
+    for (int i = 0; i < kRecent; ++i) {
+        const cf turn = fits[kCheckSpan + i] * std::conj(before);
+        quarters[i] = static_cast<int>(std::lround(std::arg(turn) / (kPi / 2))) & 3;
+        ++count[quarters[i]];
+    }
 }
 
 cf DecisionAidedPhase::symbolAt(int64_t index) const {

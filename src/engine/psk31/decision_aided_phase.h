@@ -14,7 +14,10 @@
 // wobble taken back out). A wrong decision here and there only weakens the
 // sum a little; where the first decoder followed a quarter-turn slip of the
 // blind reference, its decisions are turned back into one frame, so the
-// real decoder never sees the slip. Where the blind reference has let go (a
+// real decoder never sees the slip. The first decoder does not always say
+// where it slipped (it may put a slip a few symbols from where its decisions
+// turned, or read the turn as wrong data), so the frame is also checked on
+// the samples themselves (checkFrame()). Where the blind reference has let go (a
 // fading channel: the phase moves within the window) samples pass unchanged.
 //
 // QPSK31 only. BPSK31's squared reference loses far less, and its decoder
@@ -60,6 +63,11 @@ private:
     static_assert(kRing > kDelay + kHalfWindow + 2);
 
     void decided(int64_t index, int quarter, int slip);
+    static constexpr int kRecent = 8;  // the latest decisions the frame check weighs
+    void checkFrame(int64_t index);
+    // How many of the latest decisions sit each quarter turn round from the
+    // ones before them, the samples taken as turning `rate` radians a symbol.
+    void frameOffsets(int64_t index, float rate, int (&quarters)[kRecent], int (&count)[4]) const;
     DecoderInput refined(int64_t index) const;
     cf symbolAt(int64_t index) const;
 
