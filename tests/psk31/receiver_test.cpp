@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "modem_harness.h"
 #include "simulation/aprs_traffic.h"
+#include "simulation/channel.h"
 
 namespace psk31::testing {
 namespace {
@@ -160,6 +162,41 @@ TEST(QpskWeakStationFortyHertzOff, IsFoundWithoutItsPreamble)
         const double foundAtS = seconds * static_cast<double>(found - reported.begin()) / reported.size();
         EXPECT_LT(foundAtS, 20) << "noise seed " << seed;
         EXPECT_NEAR(got.lastFrequency, 1540, 1) << "noise seed " << seed;
+    }
+}
+
+// A strong QPSK31 station whose carrier sweeps 20 Hz a minute through the
+// set frequency (the drift good decoders are said to hold), heard after half
+// a second of noise. Right after the search jumped onto it the frequency
+// loop could fall behind until the carrier turned further than the phase
+// reference may follow, and then not catch up: three of these twelve sweeps
+// lost a third to a half of their text. A few characters lost round the
+// jump are allowed.
+TEST(QpskDriftingTwentyHertzAMinute, IsFollowedThroughTheSweep)
+{
+    std::string text;
+    for (const std::string& packet : sim::aprsPackets(5, 2))
+        text += packet + "\r\n";
+    const std::vector<int16_t> clean = transmit(text, Mode::QpskUsb, 1500);
+    std::vector<float> keyed(kSampleRate / 2, 0.0f);
+    keyed.insert(keyed.end(), clean.begin(), clean.end());
+    const double minutes = static_cast<double>(keyed.size()) / kSampleRate / 60.0;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        sim::ChannelConfig config;
+        config.signalPower = sim::activePower(keyed);
+        config.snrDb = -8;
+        config.offsetHz = -20.0 * minutes / 2;
+        config.driftHzPerMin = 20;
+        config.seed = seed;
+        std::vector<float> air = keyed;
+        sim::Channel channel(config);
+        channel.process(air.data(), air.size());
+        const double scale = 0.1 * 32767.0 / std::sqrt(channel.expectedPower());
+        std::vector<int16_t> audio(air.size());
+        for (std::size_t i = 0; i < air.size(); ++i)
+            audio[i] = static_cast<int16_t>(std::clamp(std::lround(air[i] * scale), -32768L, 32767L));
+        const double cer = characterErrorRate(text, receive(audio, Mode::QpskUsb, 1500, 50).text);
+        EXPECT_LT(cer, 0.25) << "seed " << seed;
     }
 }
 

@@ -56,14 +56,17 @@ public:
     // The carrier phase taken off the sample last emitted (radians; it
     // moves smoothly, never by a jump).
     float phase() const { return coherent_ ? 0.0f : phase_; }
-    // The carrier's residual turn per symbol (radians), as the reference sees it.
-    float residualTurn() const { return turn_ / order_; }
+    // The carrier's residual turn per symbol (radians), as the reference sees
+    // it; beyond its reach (QPSK31, see measureBeyondReach()) as the fourth
+    // powers pair by pair measure it.
+    float residualTurn() const { return (beyondReach_ ? pairTurn_ : turn_) / order_; }
     // After a jump the turn is unknown and learnt quickly, which on a weak
     // signal can learn the noise; back where the loop had taken the turn out,
     // there is none to learn.
     void forgetTurn() {
         turn_ = 0;
         settling_ = 64;
+        beyondReach_ = false;
     }
     // Nothing is heard: the turn lets go towards none within a second or
     // two (what QPSK31's turn learns from noise is noise).
@@ -71,10 +74,12 @@ public:
     void clearTurn() {
         turn_ = 0;
         settling_ = 0;
+        beyondReach_ = false;
     }
     // How well the window's modulation-free phasors agree: near 1 on a clean
-    // steady carrier, near 0 on noise.
-    float coherence() const { return coherence_; }
+    // steady carrier, near 0 on noise. Beyond its reach, how well the pairs
+    // agree.
+    float coherence() const { return beyondReach_ ? pairCoherence_ : coherence_; }
     // Symbol energy over noise density (dB) from the spread about the
     // carrier phase, averaged over about 32 symbols, measured on the samples
     // with their neighbours' leakage taken out (so it reads the same on any
@@ -95,6 +100,7 @@ private:
     void updateSpreadMeans(float localPower);
     cf modulationFree(cf y) const;
     void measureSnr(int centre, cf unturn, float rate);
+    void measureBeyondReach(float limit);
 
     int order_ = 2;
     bool coherent_ = false;
@@ -110,6 +116,11 @@ private:
     float phase_ = 0;
     float turn_ = 0;    // of the M-th power, radians a symbol
     int settling_ = 0;  // symbols of fast turn learning left after a jump
+    // QPSK31: the carrier turns further than turn_ may follow, and the pairs
+    // measure by how much (pairTurn_, of the fourth power) and how surely.
+    bool beyondReach_ = false;
+    float pairTurn_ = 0;
+    float pairCoherence_ = 0;
     std::array<float, 2 * kShortHalf + 1> shortWeights_{};
     float fading_ = 0;    // how much better the short window holds together
     bool short_ = false;  // using the short window
