@@ -54,15 +54,10 @@ std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, u
     return out;
 }
 
-std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading,
-                                   double snrDb, uint64_t seed)
+std::vector<int16_t> throughChannel(const std::vector<int16_t>& audio, sim::ChannelConfig config)
 {
     std::vector<float> samples(audio.begin(), audio.end());
-    sim::ChannelConfig config;
     config.signalPower = sim::activePower(samples);
-    config.snrDb = snrDb;
-    config.fading = fading;
-    config.seed = seed;
     sim::Channel channel(config);
     channel.process(samples.data(), samples.size());
     // Fading peaks stand several dB above the mean: leave room for them.
@@ -71,6 +66,16 @@ std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim:
     for (std::size_t i = 0; i < samples.size(); ++i)
         out[i] = static_cast<int16_t>(std::clamp(std::lround(samples[i] * scale), -32768L, 32767L));
     return out;
+}
+
+std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading,
+                                   double snrDb, uint64_t seed)
+{
+    sim::ChannelConfig config;
+    config.snrDb = snrDb;
+    config.fading = fading;
+    config.seed = seed;
+    return throughChannel(audio, config);
 }
 
 std::vector<int16_t> readWav(const std::string& path)

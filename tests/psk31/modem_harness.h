@@ -33,8 +33,11 @@ Decoded receive(const std::vector<int16_t>& audio, Mode mode, int hz, int afcLim
 // power over noise power in 3000 Hz), the signal's power taken over the
 // samples where it is present.
 std::vector<int16_t> addNoise(const std::vector<int16_t>& audio, double snrDb, uint32_t seed);
+// The simulated channel as `config` sets it (its signal power taken from
+// `audio`), scaled to sit well inside 16 bits.
+std::vector<int16_t> throughChannel(const std::vector<int16_t>& audio, sim::ChannelConfig config);
 // Two-path Watterson fading (the channel model the benchmark uses) and white
-// noise at the given SNR, scaled to sit well inside 16 bits.
+// noise at the given SNR.
 std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim::FadingProfile& fading,
                                    double snrDb, uint64_t seed);
 

@@ -178,23 +178,16 @@ TEST(QpskDriftingTwentyHertzAMinute, IsFollowedThroughTheSweep)
     for (const std::string& packet : sim::aprsPackets(5, 2))
         text += packet + "\r\n";
     const std::vector<int16_t> clean = transmit(text, Mode::QpskUsb, 1500);
-    std::vector<float> keyed(kSampleRate / 2, 0.0f);
+    std::vector<int16_t> keyed(kSampleRate / 2, 0);
     keyed.insert(keyed.end(), clean.begin(), clean.end());
     const double minutes = static_cast<double>(keyed.size()) / kSampleRate / 60.0;
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         sim::ChannelConfig config;
-        config.signalPower = sim::activePower(keyed);
         config.snrDb = -8;
         config.offsetHz = -20.0 * minutes / 2;
         config.driftHzPerMin = 20;
         config.seed = seed;
-        std::vector<float> air = keyed;
-        sim::Channel channel(config);
-        channel.process(air.data(), air.size());
-        const double scale = 0.1 * 32767.0 / std::sqrt(channel.expectedPower());
-        std::vector<int16_t> audio(air.size());
-        for (std::size_t i = 0; i < air.size(); ++i)
-            audio[i] = static_cast<int16_t>(std::clamp(std::lround(air[i] * scale), -32768L, 32767L));
+        const std::vector<int16_t> audio = throughChannel(keyed, config);
         const double cer = characterErrorRate(text, receive(audio, Mode::QpskUsb, 1500, 50).text);
         EXPECT_LT(cer, 0.25) << "seed " << seed;
     }
