@@ -241,10 +241,11 @@ bool PhaseReference::emit(cf& z, float& noise) {
 // mixer fell further behind until the search jumped again; three sweeps in
 // twelve were lost for most of their 26 s. On such a signal the fourth powers
 // pair by pair still measure the turn cleanly (they agreed 0.4 to 0.7 there,
-// at -8 dB SNR), so there the loop is told what they measure. Only on a steady envelope with a
-// settled Es/N0 over 9 dB, and only while turn_ sits at its limit the same
-// way: on a fading channel the pairs follow the fading's own turn, and the
-// loop following them cost CCIR moderate at 0 dB a tenth more errors.
+// at -8 dB SNR), so there the loop is told what they measure. Only on a
+// steady envelope with a settled Es/N0 over 9 dB, and only while turn_ sits
+// at its limit the same way: on a fading channel the pairs follow the
+// fading's own turn (learning turn_ from them wherever they held together
+// better than the window cost CCIR moderate at 0 dB a tenth more errors).
 void PhaseReference::measureBeyondReach(float limit) {
     constexpr float kPairsSnrDb = 9.0f;
     constexpr float kPairsAgree = 0.4f;
