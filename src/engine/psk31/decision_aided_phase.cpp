@@ -1,8 +1,7 @@
 #include "psk31/decision_aided_phase.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
-#include <iterator>
 
 namespace psk31 {
 namespace {
@@ -12,8 +11,34 @@ const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 // The frame check: the latest kRecent decisions against the kCheckSpan
 // before them; kAgreeing of the latest a quarter (or half) turn round from
 // those puts the frame right.
+constexpr int kRecent = 8;
 constexpr int kCheckSpan = 24;
 constexpr int kAgreeing = 5;
+using CheckedFits = std::array<cf, kCheckSpan + kRecent>;
+
+struct FrameOffsets {
+    int quarters[kRecent] = {};
+    int count[4] = {};
+};
+
+// How many of the latest decisions sit each quarter turn round from the ones
+// before them, the samples taken as turning `rate` radians a symbol (each
+// turned on to where the newest stands).
+FrameOffsets frameOffsets(const CheckedFits& fits, float rate) {
+    const cf step = std::polar(1.0f, -rate);
+    cf onward = std::polar(1.0f, rate * static_cast<float>(kCheckSpan + kRecent - 1));
+    CheckedFits turned;
+    for (int k = 0; k < kCheckSpan + kRecent; ++k, onward *= step) turned[k] = fits[k] * onward;
+    cf before(0, 0);
+    for (int k = 0; k < kCheckSpan; ++k) before += turned[k];
+    FrameOffsets out;
+    for (int i = 0; i < kRecent; ++i) {
+        const cf turn = turned[kCheckSpan + i] * std::conj(before);
+        out.quarters[i] = static_cast<int>(std::lround(std::arg(turn) / (kPi / 2))) & 3;
+        ++out.count[out.quarters[i]];
+    }
+    return out;
+}
 
 struct Discard : BitSink {
     void onBit(int) override {}
@@ -96,36 +121,21 @@ void DecisionAidedPhase::decided(int64_t index, int quarter, int slip) {
 // both readings agree.
 void DecisionAidedPhase::checkFrame(int64_t index) {
     if (index < kRecent + kCheckSpan || index - kRecent - kCheckSpan < taken_ - kRing) return;
-    int quarters[kRecent], count[4], withTurn[kRecent], countWithTurn[4];
-    frameOffsets(index, 0.0f, quarters, count);
-    frameOffsets(index, held_[index % kRing].in.rate, withTurn, countWithTurn);
+    // Each decision's sample as it came in, turned back by its symbol.
+    const int64_t first = index - kRecent - kCheckSpan + 1;
+    CheckedFits fits;
+    for (int k = 0; k < kCheckSpan + kRecent; ++k) {
+        const Held& h = held_[(first + k) % kRing];
+        fits[k] = h.in.z * h.in.turn * std::conj(h.symbol);
+    }
+    const FrameOffsets steady = frameOffsets(fits, 0.0f);
+    const FrameOffsets turning = frameOffsets(fits, held_[index % kRing].in.rate);
     for (int k = 1; k < 4; ++k) {
-        if (count[k] < kAgreeing || countWithTurn[k] < kAgreeing) continue;
+        if (steady.count[k] < kAgreeing || turning.count[k] < kAgreeing) continue;
         frame_ = (frame_ - k) & 3;
         for (int i = 0; i < kRecent; ++i)
-            if (quarters[i] == k) held_[(index - kRecent + 1 + i) % kRing].symbol *= kQuarter[k];
+            if (steady.quarters[i] == k) held_[(index - kRecent + 1 + i) % kRing].symbol *= kQuarter[k];
         return;
-    }
-}
-
-void DecisionAidedPhase::frameOffsets(int64_t index, float rate, int (&quarters)[kRecent], int (&count)[4]) const {
-    // Each decision's sample as it came in, turned back by its symbol, and
-    // on to where the newest one stands.
-    const int64_t first = index - kRecent - kCheckSpan + 1;
-    const cf step = std::polar(1.0f, -rate);
-    cf onward = std::polar(1.0f, rate * static_cast<float>(index - first));
-    cf fits[kCheckSpan + kRecent];
-    for (int k = 0; k < kCheckSpan + kRecent; ++k, onward *= step) {
-        const Held& h = held_[(first + k) % kRing];
-        fits[k] = h.in.z * h.in.turn * std::conj(h.symbol) * onward;
-    }
-    cf before(0, 0);
-    for (int k = 0; k < kCheckSpan; ++k) before += fits[k];
-    std::fill(std::begin(count), std::end(count), 0);
-    for (int i = 0; i < kRecent; ++i) {
-        const cf turn = fits[kCheckSpan + i] * std::conj(before);
-        quarters[i] = static_cast<int>(std::lround(std::arg(turn) / (kPi / 2))) & 3;
-        ++count[quarters[i]];
     }
 }
 

@@ -63,11 +63,7 @@ private:
     static_assert(kRing > kDelay + kHalfWindow + 2);
 
     void decided(int64_t index, int quarter, int slip);
-    static constexpr int kRecent = 8;  // the latest decisions the frame check weighs
     void checkFrame(int64_t index);
-    // How many of the latest decisions sit each quarter turn round from the
-    // ones before them, the samples taken as turning `rate` radians a symbol.
-    void frameOffsets(int64_t index, float rate, int (&quarters)[kRecent], int (&count)[4]) const;
     DecoderInput refined(int64_t index) const;
     cf symbolAt(int64_t index) const;
 

@@ -116,9 +116,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
         // estimate below, so noise cannot make it feed on itself).
         const float limit = static_cast<float>(order_ * 2 * kPi * 1.5 / kSymbolRate);
         if (order_ == 2) {
-            cf pairs(0, 0);
-            for (int i = 1; i < window_; ++i)
-                pairs += weights_[i] * powered_[(head_ + i) % window_] * std::conj(powered_[(head_ + i - 1) % window_]);
+            const cf pairs = pairSum();
             if (std::norm(pairs) > 0) turn_ += (std::clamp(std::arg(pairs), -limit, limit) - turn_) * (1.0f / 16.0f);
         }
         // Sum over the window with that turn taken out, so a carrier a little
@@ -253,16 +251,24 @@ void PhaseReference::measureBeyondReach(float limit) {
     if (coherentWeight_ < 1.0f || sinceReset_ < kMeanSamples || averaged_ < kMeanSamples ||
         blindSnrDb_ <= kPairsSnrDb || std::abs(turn_) < 0.9f * limit)
         return;
-    cf pairs(0, 0);
     float total = 0;
-    for (int i = 1; i < window_; ++i) {
-        const cf pair = weights_[i] * powered_[(head_ + i) % window_] * std::conj(powered_[(head_ + i - 1) % window_]);
-        pairs += pair;
-        total += std::abs(pair);
-    }
+    const cf pairs = pairSum(&total);
     pairCoherence_ = total > 0 ? std::abs(pairs) / total : 0.0f;
     pairTurn_ = std::arg(pairs);
     beyondReach_ = pairCoherence_ > kPairsAgree && std::abs(pairTurn_) > limit && (pairTurn_ > 0) == (turn_ > 0);
+}
+
+// Each modulation-free phasor against the one before it, weighted over the
+// window: the turn per symbol of the M-th power, measured without any phase
+// estimate. `total`, if given, gets the sum of the terms' sizes.
+cf PhaseReference::pairSum(float* total) const {
+    cf sum(0, 0);
+    for (int i = 1; i < window_; ++i) {
+        const cf pair = weights_[i] * powered_[(head_ + i) % window_] * std::conj(powered_[(head_ + i - 1) % window_]);
+        sum += pair;
+        if (total) *total += std::abs(pair);
+    }
+    return sum;
 }
 
 // Between one transmission and the next the local power drops to the noise

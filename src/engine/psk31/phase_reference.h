@@ -101,6 +101,7 @@ private:
     cf modulationFree(cf y) const;
     void measureSnr(int centre, cf unturn, float rate);
     void measureBeyondReach(float limit);
+    cf pairSum(float* total = nullptr) const;
 
     int order_ = 2;
     bool coherent_ = false;
