@@ -16,13 +16,21 @@ struct Case {
 
 class RoundTrip : public ::testing::TestWithParam<Case> {};
 
+// The line is framed as the gateway frames a packet. A clean signal comes
+// out exactly as sent; in noise, with the squelch open, the noise before and
+// after the transmission may print a stray character (at -9 dB on a third
+// of the recordings in BPSK31, one in ten in QPSK31), but the line itself must arrive exactly.
 TEST_P(RoundTrip, DecodesExactly)
 {
     const Case c = GetParam();
-    std::vector<int16_t> audio = transmit(kText, c.mode, 1300);
-    if (c.snrDb < 90)
-        audio = addNoise(audio, c.snrDb, 7);
-    EXPECT_EQ(receive(audio, c.mode, 1300).text, kText);
+    const std::string line = "\r" + kText + "\r";
+    std::vector<int16_t> audio = transmit(line, c.mode, 1300);
+    if (c.snrDb > 90) {
+        EXPECT_EQ(receive(audio, c.mode, 1300).text, line);
+        return;
+    }
+    const std::string got = receive(addNoise(audio, c.snrDb, 7), c.mode, 1300).text;
+    EXPECT_NE(got.find(line), std::string::npos) << got;
 }
 
 // Noisy cases sit a few dB above where about 1 % of characters go wrong.

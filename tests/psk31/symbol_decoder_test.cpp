@@ -13,6 +13,8 @@
 #include "psk31/qpsk_trellis.h"
 #include "psk31/symbol_decoder.h"
 #include "psk31/varicode.h"
+#include "simulation/aprs_traffic.h"
+#include "simulation/edit_distance.h"
 
 namespace psk31 {
 namespace {
@@ -269,6 +271,63 @@ TEST(AMinuteOfNoise, LeavesQpskWithNoTurnOfItsOwn)
                 << "mode " << static_cast<int>(mode) << " seed " << seed;
         }
     }
+}
+
+// A matched filter shares its noise between neighbouring samples just as it
+// shares the signal: a sample carries kIsi of each neighbour's noise too.
+// Noise with that correlation, `deviation` per dimension.
+std::vector<cf> matchedFilterNoise(std::size_t count, float deviation, uint32_t seed)
+{
+    // n[k] = a w[k] + b w[k-1] with a^2 + b^2 = 1 and a b = kIsi.
+    const float a = 0.5f * (std::sqrt(1 + 2 * kIsi) + std::sqrt(1 - 2 * kIsi));
+    const float b = 0.5f * (std::sqrt(1 + 2 * kIsi) - std::sqrt(1 - 2 * kIsi));
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss(0.0f, deviation);
+    std::vector<cf> noise(count);
+    cf before(gauss(random), gauss(random));
+    for (cf& n : noise) {
+        const cf w(gauss(random), gauss(random));
+        n = a * w + b * before;
+        before = w;
+    }
+    return noise;
+}
+
+// What `trellis` decides for `inputs`.
+std::string decodeBpsk(const std::vector<DecoderInput>& inputs, BpskTrellis trellis)
+{
+    CollectText characters;
+    for (const DecoderInput& in : inputs)
+        trellis.process(in, characters);
+    trellis.process({}, characters);
+    trellis.flush(characters);
+    return characters.text;
+}
+
+// Near the limit of copy, on APRS traffic: BPSK31's trellis scores the whole
+// waveform's likelihood (each symbol by its own sample, less its pulse's
+// overlap with the one before), which takes the shared noise into account.
+// Scored each sample against the three symbols in it, as if its noise stood
+// alone, a third more characters went wrong here (1.01 % against 0.76 %).
+TEST(InMatchedFilterNoise, BpskScoresTheWaveform)
+{
+    constexpr float kDeviation = 0.33f;  // per dimension, the symbols being +-1
+    constexpr uint32_t kRecordings = 4;
+    double ours = 0, eachSample = 0;
+    for (uint32_t seed = 1; seed <= kRecordings; ++seed) {
+        std::string text;
+        for (const std::string& packet : sim::aprsPackets(seed, 50))
+            text += packet + "\r";
+        const std::vector<cf> clean = withIsi(symbolsFor(text, Mode::Bpsk));
+        const std::vector<cf> noise = matchedFilterNoise(clean.size(), kDeviation, seed);
+        std::vector<DecoderInput> inputs;
+        for (std::size_t k = 0; k < clean.size(); ++k)
+            inputs.push_back({clean[k] + noise[k], kDeviation * kDeviation});
+        ours += sim::characterErrorRate(text, decodeBpsk(inputs, BpskTrellis())) / kRecordings;
+        eachSample += sim::characterErrorRate(text, decodeBpsk(inputs, BpskTrellis(Scoring::EachSample)))
+                      / kRecordings;
+    }
+    EXPECT_LE(ours, 0.009) << "scored sample by sample: " << eachSample;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr int kKeySpace = 1 << (kVaricodeMaxLength + 2);
 
 }  // namespace
 
-BpskTrellis::BpskTrellis() {
+BpskTrellis::BpskTrellis(Scoring scoring) : scoring_(scoring) {
     buildTree();
     states_ = static_cast<int>(tree_.size()) * 4;
     metric_.resize(states_);
@@ -101,7 +101,6 @@ void BpskTrellis::process(const DecoderInput& in, CharacterSink& sink) {
     // Score the waiting sample now that its right neighbour is hypothesised:
     // on the carrier's axis, and by its turn from the sample before (whose
     // noise is that of both samples).
-    const float r = last_.z.real();
     const float inv = 1.0f / std::max(last_.noise, 1e-6f);
     const cf turnFromBefore = turnBetween(before_, last_, 1);
     const float turn = turnFromBefore.real() / std::max(last_.noise + before_.noise, 1e-6f);
@@ -111,8 +110,7 @@ void BpskTrellis::process(const DecoderInput& in, CharacterSink& sink) {
     float branch[8];
     for (int k = 0; k < 8; ++k) {
         const float d1 = (k & 4) ? 1.0f : -1.0f, d2 = (k & 2) ? 1.0f : -1.0f, d3 = (k & 1) ? 1.0f : -1.0f;
-        const float mu = d2 + kIsi * (d1 + d3);
-        const float coherent = (r * mu - 0.5f * mu * mu) * inv;
+        const float coherent = sampleScore(scoring_, last_.z, cf(d1, 0), cf(d2, 0), cf(d3, 0), inv);
         branch[k] = a * coherent + (1 - a) * turn * d1 * d2;
     }
     before_ = last_;

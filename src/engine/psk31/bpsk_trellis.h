@@ -29,7 +29,7 @@ class BpskTrellis {
 public:
     static constexpr int kDepth = 64;  // symbols of traceback
 
-    BpskTrellis();
+    explicit BpskTrellis(Scoring scoring = Scoring::Waveform);
     void reset();
     // in.z: sample turned onto the carrier's axis, unit amplitude; in.noise:
     // variance per dimension. in.weight: 1 scores each sample on that axis
@@ -64,6 +64,7 @@ private:
     DecoderInput last_;    // the sample waiting for its right neighbour
     DecoderInput before_;  // the sample before it
     bool haveLast_ = false;
+    Scoring scoring_;
 };
 
 }  // namespace psk31

@@ -14,7 +14,9 @@ constexpr float kCarrierPenalty = 6.0f;  // nats, into or out of a steady carrie
 const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 }  // namespace
 
-QpskTrellis::QpskTrellis(int depth) : depth_(std::clamp(depth, 2, kDepth)) { reset(); }
+QpskTrellis::QpskTrellis(int depth, Scoring scoring) : depth_(std::clamp(depth, 2, kDepth)), scoring_(scoring) {
+    reset();
+}
 
 // A signal starts with idle zeros in the code register.
 void QpskTrellis::reset() {
@@ -42,8 +44,7 @@ void QpskTrellis::process(const DecoderInput& in, BitSink& sink) {
     const cf turn = turnBetween(before_, last_, 1);
     const float invTurn = 1.0f / std::max(last_.noise + before_.noise, 1e-6f);
     float differential[4];
-    for (int d = 0; d < 4; ++d)
-        differential[d] = (turn.real() * kQuarter[d].real() + turn.imag() * kQuarter[d].imag()) * invTurn;
+    for (int d = 0; d < 4; ++d) differential[d] = dot(turn, kQuarter[d]) * invTurn;
     // Digital silence (a recording's, or the zeros that drain the decoder
     // at the end) has no turn to score: without a phase to go by either, the
     // trellis would wander off into made-up characters.
@@ -55,12 +56,11 @@ void QpskTrellis::process(const DecoderInput& in, BitSink& sink) {
     const cf two = turnBetween(before_, in, 2);
     const float invTwo = 1.0f / std::max(in.noise + before_.noise, 1e-6f);
     float twoTurn[4];
-    for (int d = 0; d < 4; ++d)
-        twoTurn[d] = (two.real() * kQuarter[d].real() + two.imag() * kQuarter[d].imag()) * invTwo;
+    for (int d = 0; d < 4; ++d) twoTurn[d] = dot(two, kQuarter[d]) * invTwo;
     float branch[64];
     for (int k = 0; k < 64; ++k) {
-        const cf mu = kQuarter[(k >> 2) & 3] + kIsi * (kQuarter[k >> 4] + kQuarter[k & 3]);
-        const float coherent = ((sample.real() * mu.real() + sample.imag() * mu.imag()) - 0.5f * std::norm(mu)) * inv;
+        const float coherent =
+            sampleScore(scoring_, sample, kQuarter[k >> 4], kQuarter[(k >> 2) & 3], kQuarter[k & 3], inv);
         branch[k] = a * coherent +
                     (1 - a) * (differential[(((k >> 2) & 3) - (k >> 4)) & 3] + twoTurn[((k & 3) - (k >> 4)) & 3]);
     }

@@ -102,7 +102,7 @@ private:
     // What the phase stages still hold at a flush, on its way to the trellis.
     std::array<DecoderInput, PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay + 1> ahead_{};
     QpskTrellis fitQpsk_;
-    BpskTrellis fitBpsk_;
+    BpskTrellis fitBpsk_{Scoring::EachSample};
 };
 
 }  // namespace psk31
