@@ -308,7 +308,8 @@ std::string decodeBpsk(const std::vector<DecoderInput>& inputs, BpskTrellis trel
 // waveform's likelihood (each symbol by its own sample, less its pulse's
 // overlap with the one before), which takes the shared noise into account.
 // Scored each sample against the three symbols in it, as if its noise stood
-// alone, a third more characters went wrong here (1.01 % against 0.76 %).
+// alone, about a third more characters went wrong here (0.91 % against
+// 0.70 %).
 TEST(InMatchedFilterNoise, BpskScoresTheWaveform)
 {
     constexpr float kDeviation = 0.33f;  // per dimension, the symbols being +-1
@@ -327,7 +328,30 @@ TEST(InMatchedFilterNoise, BpskScoresTheWaveform)
         eachSample += sim::characterErrorRate(text, decodeBpsk(inputs, BpskTrellis(Scoring::EachSample)))
                       / kRecordings;
     }
-    EXPECT_LE(ours, 0.009) << "scored sample by sample: " << eachSample;
+    EXPECT_LE(ours, 0.008) << "scored sample by sample: " << eachSample;
+}
+
+// Text is what is sent, and noise must not read as anything else: at the
+// limit of copy, the characters that noise garbles come out as text, not as
+// the control characters and high bytes that text never holds. (Taking
+// every byte as equally likely, the trellis printed 27 of them here, and
+// 5.1 % CER against 4.5 %.)
+TEST(InMatchedFilterNoise, BpskGarblesTextIntoText)
+{
+    constexpr float kDeviation = 0.4f;  // about 4.5 % CER
+    std::string text;
+    for (const std::string& packet : sim::aprsPackets(5, 100))
+        text += packet + "\r";
+    const std::vector<cf> clean = withIsi(symbolsFor(text, Mode::Bpsk));
+    const std::vector<cf> noise = matchedFilterNoise(clean.size(), kDeviation, 5);
+    std::vector<DecoderInput> inputs;
+    for (std::size_t k = 0; k < clean.size(); ++k)
+        inputs.push_back({clean[k] + noise[k], kDeviation * kDeviation});
+    const std::string decoded = decodeBpsk(inputs, BpskTrellis());
+    int notText = 0;
+    for (const unsigned char c : decoded)
+        notText += (c < 32 && c != '\r') || c >= 127;
+    EXPECT_LE(notText, 15) << "CER " << sim::characterErrorRate(text, decoded);
 }
 
 }  // namespace

@@ -16,6 +16,24 @@ constexpr float kMinusInf = -std::numeric_limits<float>::infinity();
 // Tree keys: a prefix of `length` bits with a marker bit above it.
 constexpr int kKeySpace = 1 << (kVaricodeMaxLength + 2);
 
+// What a character costs for being seldom sent, in nats. Both the gateway's
+// packets and keyboard chat are text: printable ASCII, line ends, a tab or a
+// backspace. Noise at the limit of copy reads as long words as readily as
+// short ones, and most long words are the bytes text never holds, so a
+// trellis that takes every byte as equally likely prints them for noise:
+// BPSK31 at -13 dB read 1.21 % CER on APRS traffic and 0.76 % on prose
+// without this, 1.05 % and 0.64 % with it (eight recordings); on CCIR poor
+// at +4 dB 4.08 % without, 3.57 % with (six). Bytes from 128 up (accented
+// letters in some chat) cost less than control characters. Every byte still
+// copies exactly on a clean signal; a stream of random bytes at -12 dB read
+// 1.05 % CER against 0.47 % without it.
+float seldomCost(int code) {
+    constexpr float kHighByteCost = 2.0f;
+    constexpr float kControlCost = 5.0f;
+    if ((code >= 32 && code < 127) || code == '\r' || code == '\n' || code == '\t' || code == '\b') return 0.0f;
+    return code >= 128 ? kHighByteCost : kControlCost;
+}
+
 }  // namespace
 
 BpskTrellis::BpskTrellis(Scoring scoring) : scoring_(scoring) {
@@ -62,7 +80,7 @@ void BpskTrellis::buildTree() {
                 int length = 0;
                 while ((key >> (length + 1)) != 0) ++length;
                 const int code = varicodeDecode(static_cast<uint16_t>(key >> 1), length - 1);
-                if (code >= 0) t = Transition{0, static_cast<int16_t>(code), 0};
+                if (code >= 0) t = Transition{0, static_cast<int16_t>(code), seldomCost(code)};
             } else {
                 const uint32_t child = (key << 1) | static_cast<uint32_t>(bit);
                 if (child < static_cast<uint32_t>(kKeySpace) && nodeOfKey[child] >= 0)

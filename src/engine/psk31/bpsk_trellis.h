@@ -4,10 +4,11 @@
 // State: the last two symbols' signs (the matched filter lets each neighbour
 // leak kIsi into a sample, so a sample depends on three symbols) and the node
 // reached in the tree of Varicode words. Only bit sequences made of table words
-// separated by "00" are followed at no cost; anything else (a steady carrier,
-// noise) passes through a penalised "not a word" state, and a word straight
-// out of idle costs kOutOfIdleCost (varicode.h). Decisions come out a fixed
-// number of symbols late, as characters.
+// separated by "00" are followed, each word at what its byte's rarity in text
+// costs (nothing for printable ASCII and line ends); anything else (a steady
+// carrier, noise) passes through a penalised "not a word" state, and a word
+// straight out of idle costs kOutOfIdleCost (varicode.h). Decisions come out
+// a fixed number of symbols late, as characters.
 #pragma once
 
 #include <array>
