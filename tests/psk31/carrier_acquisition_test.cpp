@@ -228,7 +228,7 @@ TEST_P(Agreement, JumpsOnlyAfterTheLineShowedInPlaceSeveralTimes)
 INSTANTIATE_TEST_SUITE_P(
     Searches, Agreement,
     ::testing::Values(AgreementCase{"QuickBpsk", Mode::Bpsk, 30, 512, 2, false, 4, 10.0f, 2},
-                      AgreementCase{"SlowQpsk", Mode::QpskUsb, 25, 2048, 4, true, 16, 3.5f, 5}),
+                      AgreementCase{"SlowQpsk", Mode::QpskUsb, 25, 2048, 4, true, 16, 2.5f, 4}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A few seconds after a jump the quality says whether a signal was found

@@ -146,22 +146,46 @@ TEST(NearTheLimitOfCopy, TheMixerStaysOnTheStation)
 // the fourth power, where the noise over the whole AFC range used to bury
 // it for minutes (none of these six recordings found it at all). Searched
 // band by band it is found within seconds.
-TEST(QpskWeakStationFortyHertzOff, IsFoundWithoutItsPreamble)
+std::vector<int16_t> fortyHertzOffJoinedMidOver()
 {
     std::string text;
     for (const std::string& packet : sim::aprsPackets(11, 12))
         text += packet + "\r\n";
     const std::vector<int16_t> clean = transmit(text, Mode::QpskUsb, 1540);
-    const std::vector<int16_t> joined(clean.begin() + 8 * 8000, clean.end());
+    return {clean.begin() + 8 * 8000, clean.end()};
+}
+
+// Seconds into `audio` at which the receiver first reported the station.
+double secondsUntilFound(const Decoded& got, const std::vector<int16_t>& audio)
+{
+    const std::vector<int>& reported = got.frequencies;
+    const auto found
+        = std::find_if(reported.begin(), reported.end(), [](int hz) { return std::abs(hz - 1540) <= 1; });
+    const double seconds = static_cast<double>(audio.size()) / kSampleRate;
+    return seconds * static_cast<double>(found - reported.begin()) / reported.size();
+}
+
+TEST(QpskWeakStationFortyHertzOff, IsFoundWithoutItsPreamble)
+{
+    const std::vector<int16_t> joined = fortyHertzOffJoinedMidOver();
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         const Decoded got = receive(addNoise(joined, -13, seed), Mode::QpskUsb, 1500, 50);
-        const std::vector<int>& reported = got.frequencies;
-        const auto found
-            = std::find_if(reported.begin(), reported.end(), [](int hz) { return std::abs(hz - 1540) <= 1; });
-        const double seconds = static_cast<double>(joined.size()) / kSampleRate;
-        const double foundAtS = seconds * static_cast<double>(found - reported.begin()) / reported.size();
-        EXPECT_LT(foundAtS, 20) << "noise seed " << seed;
+        EXPECT_LT(secondsUntilFound(got, joined), 20) << "noise seed " << seed;
         EXPECT_NEAR(got.lastFrequency, 1540, 1) << "noise seed " << seed;
+    }
+}
+
+// The same at the limit of copy (-15 dB): the line stands under 3.5 times
+// its neighbourhood much of the time, and the search waited for that five
+// estimates in a row: three of these six recordings were not found within
+// 100 s (one not in the whole 161 s). Found, a jump there may still be undone
+// (the code fit over the four seconds after it can read too little).
+TEST(QpskWeakStationFortyHertzOff, IsFoundAtTheLimitOfCopy)
+{
+    const std::vector<int16_t> joined = fortyHertzOffJoinedMidOver();
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        const Decoded got = receive(addNoise(joined, -15, seed), Mode::QpskUsb, 1500, 50);
+        EXPECT_LT(secondsUntilFound(got, joined), 100) << "noise seed " << seed;
     }
 }
 

@@ -47,15 +47,20 @@ constexpr double kHeldFitMargin = 30.0;   // the same, for a signal held here
 // QPSK31's slow search: a station at -15 dB SNR shows a fourth-power line
 // only three or four times stronger than the noise around it, and the
 // noise's own lines reach five now and then over a few seconds. Averaged
-// over 16 estimates (about 20 s) the station's line holds steady, above
-// 3.5, while a noise line rarely stays put for five estimates in a row.
+// over 16 estimates (about 20 s) the station's line holds steady, if at
+// times under 3.5; a noise line rarely stays put for four estimates in a
+// row over 2.5. (At 3.5 and five in a row, a station 40 Hz off at -15 dB
+// was found and kept within 161 s on six of twelve recordings, now on
+// eleven, the twelfth found and the jump undone; in forty minutes of noise
+// alone the mixer jumped ten times where it jumped once, each jump undone
+// within seconds.)
 struct SlowSearch {
     int averaging;     // estimates the spectra are averaged over
     float prominence;  // line over its neighbourhood
     int agreeing;      // successive estimates in the same place
 };
 constexpr SlowSearch kSlowSearchBpsk{4, 5.0f, 3};
-constexpr SlowSearch kSlowSearchQpsk{16, 3.5f, 5};
+constexpr SlowSearch kSlowSearchQpsk{16, 2.5f, 4};
 // The receiver's own tuning showing less than this share of the line's
 // strength: no signal there.
 constexpr float kAliasShareHere = 0.5f;
