@@ -141,11 +141,7 @@ TEST(NearTheLimitOfCopy, TheMixerStaysOnTheStation)
     }
 }
 
-// A weak QPSK31 station 40 Hz off, tuned to part way through its over: no
-// preamble for the quick search, so the slow one must find its carrier in
-// the fourth power, where the noise over the whole AFC range used to bury
-// it for minutes (none of these six recordings found it at all). Searched
-// band by band it is found within seconds.
+// A weak QPSK31 station 40 Hz off, joined eight seconds into its over.
 std::vector<int16_t> fortyHertzOffJoinedMidOver()
 {
     std::string text;
@@ -165,6 +161,11 @@ double secondsUntilFound(const Decoded& got, const std::vector<int16_t>& audio)
     return seconds * static_cast<double>(found - reported.begin()) / reported.size();
 }
 
+// A weak QPSK31 station 40 Hz off, tuned to part way through its over: no
+// preamble for the quick search, so the slow one must find its carrier in
+// the fourth power, where the noise over the whole AFC range used to bury
+// it for minutes (none of these six recordings found it at all). Searched
+// band by band it is found within seconds.
 TEST(QpskWeakStationFortyHertzOff, IsFoundWithoutItsPreamble)
 {
     const std::vector<int16_t> joined = fortyHertzOffJoinedMidOver();

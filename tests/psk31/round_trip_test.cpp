@@ -19,7 +19,8 @@ class RoundTrip : public ::testing::TestWithParam<Case> {};
 // The line is framed as the gateway frames a packet. A clean signal comes
 // out exactly as sent; in noise, with the squelch open, the noise before and
 // after the transmission may print a stray character (at -9 dB on a third
-// of the recordings in BPSK31, one in ten in QPSK31), but the line itself must arrive exactly.
+// of the recordings in BPSK31, one in ten in QPSK31), but the line itself
+// must arrive exactly.
 TEST_P(RoundTrip, DecodesExactly)
 {
     const Case c = GetParam();

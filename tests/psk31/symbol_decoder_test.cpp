@@ -122,26 +122,29 @@ public:
     VaricodeDecoder varicode;
 };
 
-// What a trellis of `mode` decides for `inputs`, one neutral sample after
-// them (so the last is scored) and a flush.
-std::string decodeInputs(Mode mode, std::vector<DecoderInput> inputs)
+// What `trellis` decides for `inputs`, one neutral sample after them (so the
+// last is scored) and a flush.
+std::string decodeBpsk(const std::vector<DecoderInput>& inputs, BpskTrellis trellis)
 {
-    BpskTrellis bpsk;
+    CollectText characters;
+    for (const DecoderInput& in : inputs)
+        trellis.process(in, characters);
+    trellis.process({}, characters);
+    trellis.flush(characters);
+    return characters.text;
+}
+
+// The same for the trellis of `mode`.
+std::string decodeInputs(Mode mode, const std::vector<DecoderInput>& inputs)
+{
+    if (mode == Mode::Bpsk)
+        return decodeBpsk(inputs, BpskTrellis());
     QpskTrellis qpsk;
     qpsk.setLowerSideband(mode == Mode::QpskLsb);
-    CollectText characters;
     TextFromBits bits;
-    inputs.push_back({});
-    for (const DecoderInput& in : inputs) {
-        if (mode == Mode::Bpsk)
-            bpsk.process(in, characters);
-        else
-            qpsk.process(in, bits);
-    }
-    if (mode == Mode::Bpsk) {
-        bpsk.flush(characters);
-        return characters.text;
-    }
+    for (const DecoderInput& in : inputs)
+        qpsk.process(in, bits);
+    qpsk.process({}, bits);
     qpsk.flush(bits);
     return bits.text;
 }
@@ -293,15 +296,23 @@ std::vector<cf> matchedFilterNoise(std::size_t count, float deviation, uint32_t 
     return noise;
 }
 
-// What `trellis` decides for `inputs`.
-std::string decodeBpsk(const std::vector<DecoderInput>& inputs, BpskTrellis trellis)
+// `packets` APRS packets of `seed`, one a line, as BPSK31 samples in
+// matched-filter noise of `deviation`.
+struct NoisyText {
+    std::string text;
+    std::vector<DecoderInput> inputs;
+};
+
+NoisyText noisyBpskText(uint32_t seed, int packets, float deviation)
 {
-    CollectText characters;
-    for (const DecoderInput& in : inputs)
-        trellis.process(in, characters);
-    trellis.process({}, characters);
-    trellis.flush(characters);
-    return characters.text;
+    NoisyText out;
+    for (const std::string& packet : sim::aprsPackets(seed, packets))
+        out.text += packet + "\r";
+    const std::vector<cf> clean = withIsi(symbolsFor(out.text, Mode::Bpsk));
+    const std::vector<cf> noise = matchedFilterNoise(clean.size(), deviation, seed);
+    for (std::size_t k = 0; k < clean.size(); ++k)
+        out.inputs.push_back({clean[k] + noise[k], deviation * deviation});
+    return out;
 }
 
 // Near the limit of copy, on APRS traffic: BPSK31's trellis scores the whole
@@ -316,16 +327,9 @@ TEST(InMatchedFilterNoise, BpskScoresTheWaveform)
     constexpr uint32_t kRecordings = 4;
     double ours = 0, eachSample = 0;
     for (uint32_t seed = 1; seed <= kRecordings; ++seed) {
-        std::string text;
-        for (const std::string& packet : sim::aprsPackets(seed, 50))
-            text += packet + "\r";
-        const std::vector<cf> clean = withIsi(symbolsFor(text, Mode::Bpsk));
-        const std::vector<cf> noise = matchedFilterNoise(clean.size(), kDeviation, seed);
-        std::vector<DecoderInput> inputs;
-        for (std::size_t k = 0; k < clean.size(); ++k)
-            inputs.push_back({clean[k] + noise[k], kDeviation * kDeviation});
-        ours += sim::characterErrorRate(text, decodeBpsk(inputs, BpskTrellis())) / kRecordings;
-        eachSample += sim::characterErrorRate(text, decodeBpsk(inputs, BpskTrellis(Scoring::EachSample)))
+        const NoisyText s = noisyBpskText(seed, 50, kDeviation);
+        ours += sim::characterErrorRate(s.text, decodeBpsk(s.inputs, BpskTrellis())) / kRecordings;
+        eachSample += sim::characterErrorRate(s.text, decodeBpsk(s.inputs, BpskTrellis(Scoring::EachSample)))
                       / kRecordings;
     }
     EXPECT_LE(ours, 0.008) << "scored sample by sample: " << eachSample;
@@ -339,19 +343,12 @@ TEST(InMatchedFilterNoise, BpskScoresTheWaveform)
 TEST(InMatchedFilterNoise, BpskGarblesTextIntoText)
 {
     constexpr float kDeviation = 0.4f;  // about 4.5 % CER
-    std::string text;
-    for (const std::string& packet : sim::aprsPackets(5, 100))
-        text += packet + "\r";
-    const std::vector<cf> clean = withIsi(symbolsFor(text, Mode::Bpsk));
-    const std::vector<cf> noise = matchedFilterNoise(clean.size(), kDeviation, 5);
-    std::vector<DecoderInput> inputs;
-    for (std::size_t k = 0; k < clean.size(); ++k)
-        inputs.push_back({clean[k] + noise[k], kDeviation * kDeviation});
-    const std::string decoded = decodeBpsk(inputs, BpskTrellis());
+    const NoisyText s = noisyBpskText(5, 100, kDeviation);
+    const std::string decoded = decodeBpsk(s.inputs, BpskTrellis());
     int notText = 0;
     for (const unsigned char c : decoded)
         notText += (c < 32 && c != '\r') || c >= 127;
-    EXPECT_LE(notText, 15) << "CER " << sim::characterErrorRate(text, decoded);
+    EXPECT_LE(notText, 15) << "CER " << sim::characterErrorRate(s.text, decoded);
 }
 
 }  // namespace

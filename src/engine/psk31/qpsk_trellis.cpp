@@ -14,9 +14,7 @@ constexpr float kCarrierPenalty = 6.0f;  // nats, into or out of a steady carrie
 const cf kQuarter[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 }  // namespace
 
-QpskTrellis::QpskTrellis(int depth, Scoring scoring) : depth_(std::clamp(depth, 2, kDepth)), scoring_(scoring) {
-    reset();
-}
+QpskTrellis::QpskTrellis(int depth) : depth_(std::clamp(depth, 2, kDepth)) { reset(); }
 
 // A signal starts with idle zeros in the code register.
 void QpskTrellis::reset() {
@@ -60,7 +58,7 @@ void QpskTrellis::process(const DecoderInput& in, BitSink& sink) {
     float branch[64];
     for (int k = 0; k < 64; ++k) {
         const float coherent =
-            sampleScore(scoring_, sample, kQuarter[k >> 4], kQuarter[(k >> 2) & 3], kQuarter[k & 3], inv);
+            sampleScore(Scoring::EachSample, sample, kQuarter[k >> 4], kQuarter[(k >> 2) & 3], kQuarter[k & 3], inv);
         branch[k] = a * coherent +
                     (1 - a) * (differential[(((k >> 2) & 3) - (k >> 4)) & 3] + twoTurn[((k & 3) - (k >> 4)) & 3]);
     }

@@ -33,14 +33,14 @@ public:
     static constexpr uint8_t kNoBit = 2;
 
     // `depth`: symbols of traceback, up to kDepth (a shorter one decides
-    // sooner and less surely). Each sample is scored alone: scored by the
-    // waveform, the ideal receiver's samples of APRS traffic at -15 dB read
-    // better (1.13 % CER against 1.44 %), and so did the receiver's own
-    // (1.22 against 1.61 %), but prose at -15 dB read 1.08 against 1.00 %,
-    // a carrier drifting 20 Hz a minute 2.8 against 2.0 %, CCIR moderate at
-    // +4 dB 0.78 against 0.67 %, and 90 % of packets exact in long
-    // transmissions moved from -13.9 to -13.6 dB.
-    explicit QpskTrellis(int depth = kDepth, Scoring scoring = Scoring::EachSample);
+    // sooner and less surely). Each sample is scored alone
+    // (Scoring::EachSample): scored by the waveform, the ideal receiver's
+    // samples of APRS traffic at -15 dB read better (1.13 % CER against
+    // 1.44 %), and so did the receiver's own (1.22 against 1.61 %), but prose
+    // at -15 dB read 1.08 against 1.00 %, a carrier drifting 20 Hz a minute
+    // 2.8 against 2.0 %, CCIR moderate at +4 dB 0.78 against 0.67 %, and 90 %
+    // of packets exact in long transmissions moved from -13.9 to -13.6 dB.
+    explicit QpskTrellis(int depth = kDepth);
     void reset();
     // Lower sideband: the quarter turns go the other way.
     void setLowerSideband(bool lsb) { lsb_ = lsb; }
@@ -82,7 +82,6 @@ private:
     DecoderInput before_;  // the sample before last_
     bool haveLast_ = false;
     bool lsb_ = false;
-    Scoring scoring_;
 };
 
 }  // namespace psk31
