@@ -20,10 +20,11 @@
 // the samples themselves (checkFrame()). Where the blind reference has let go (a
 // fading channel: the phase moves within the window) samples pass unchanged.
 //
-// QPSK31 only. BPSK31's squared reference loses far less, and its decoder
-// may flip the absolute sign of what it decided at any symbol for the price
-// of one bit (the data is in the turns), so decided signs cannot be held in
-// one frame; there it cost more than it gained.
+// QPSK31 only. BPSK31's trellis may flip the absolute sign of what it
+// decided at any symbol for the price of one bit (the data is in the
+// turns), so its decided signs cannot be held in one frame; and at BPSK31's
+// limit of copy each sample's sign alone is wrong seldom enough
+// (BpskDecisionPhase).
 #pragma once
 
 #include <array>

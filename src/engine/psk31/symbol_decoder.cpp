@@ -9,6 +9,7 @@ SymbolDecoder::SymbolDecoder() { reset(); }
 void SymbolDecoder::reset() {
     reference_.reset();
     reference_.setOrder(mode_ == Mode::Bpsk ? 2 : 4);
+    refineBpsk_.reset();
     refine_.setLowerSideband(mode_ == Mode::QpskLsb);
     bpsk_.reset();
     qpsk_.reset();
@@ -25,7 +26,8 @@ void SymbolDecoder::setMode(Mode mode) {
 }
 
 int SymbolDecoder::delay() const {
-    if (mode_ == Mode::Bpsk) return PhaseReference::kHalfWindowBpsk + BpskTrellis::kDepth;
+    if (mode_ == Mode::Bpsk)
+        return PhaseReference::kHalfWindowBpsk + (refining() ? BpskDecisionPhase::kDelay : 0) + BpskTrellis::kDepth;
     return PhaseReference::kHalfWindowQpsk + (refining() ? DecisionAidedPhase::kDelay : 0) + QpskTrellis::kDepth;
 }
 
@@ -43,7 +45,7 @@ bool SymbolDecoder::prepare(cf z, float noise, DecoderInput& out) {
     inputs_[inputHead_] = in;
     inputHead_ = (inputHead_ + 1) % kFitSymbols;
     inputCount_ = std::min(inputCount_ + 1, kFitSymbols);
-    if (refining()) return refine_.process(in, out);
+    if (refining()) return mode_ == Mode::Bpsk ? refineBpsk_.process(in, out) : refine_.process(in, out);
     out = in;
     return true;
 }
@@ -94,7 +96,9 @@ void SymbolDecoder::flush(CharacterSink& sink, int quietSymbols) {
     DecoderInput in;
     for (int i = 0; i < reference_.halfWindow(); ++i)
         if (reference_.drain(z, noise) && prepare(z, noise, in)) ahead_[held++] = in;
-    if (refining()) {
+    if (refining() && mode_ == Mode::Bpsk) {
+        while (held < ahead_.size() && refineBpsk_.drain(in)) ahead_[held++] = in;
+    } else if (refining()) {
         refine_.finish();
         while (held < ahead_.size() && refine_.drain(in)) ahead_[held++] = in;
     }

@@ -6,14 +6,16 @@
 // pulse (a raised cosine two symbols long) taken at the symbol centre; any
 // scale and, unless setCoherentInput(true), any slowly moving carrier phase.
 // Inside: PhaseReference (carrier phase, amplitude, noise, found blind),
-// for QPSK31 DecisionAidedPhase (the phase refined on a first decoder's
-// decisions), and the sequence decoder: BpskTrellis (phases + Varicode) or
-// QpskTrellis (code + phases) followed by a VaricodeDecoder.
+// the phase refined on decisions (BPSK31: BpskDecisionPhase, each symbol's
+// own sign; QPSK31: DecisionAidedPhase, a first decoder's), and the
+// sequence decoder: BpskTrellis (phases + Varicode) or QpskTrellis (code +
+// phases) followed by a VaricodeDecoder.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "psk31/bpsk_decision_phase.h"
 #include "psk31/bpsk_trellis.h"
 #include "psk31/decision_aided_phase.h"
 #include "psk31/engine.h"
@@ -35,7 +37,7 @@ public:
     // One matched-filter sample; decoded characters go to `sink`, about
     // delay() symbols after the symbols that carried them.
     void process(cf y, CharacterSink& sink);
-    // 74 symbols (2.4 s) for BPSK31, 155 (5 s) for QPSK31.
+    // 95 symbols (3 s) for BPSK31, 155 (5 s) for QPSK31.
     int delay() const;
     static constexpr int kMaxDelay = PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay + QpskTrellis::kDepth;
     // End of signal: releases everything still held and starts afresh,
@@ -86,11 +88,12 @@ private:
     // The phase stages' part of decode(): true when `out` is ready for the trellis.
     bool prepare(cf z, float noise, DecoderInput& out);
     void decodeRefined(const DecoderInput& in, CharacterSink& sink);
-    bool refining() const { return mode_ != Mode::Bpsk && !reference_.coherentInput(); }
+    bool refining() const { return !reference_.coherentInput(); }
 
     Mode mode_ = Mode::Bpsk;
     PhaseReference reference_;
-    DecisionAidedPhase refine_;  // QPSK31 only
+    BpskDecisionPhase refineBpsk_;
+    DecisionAidedPhase refine_;  // QPSK31
     BpskTrellis bpsk_;
     QpskTrellis qpsk_;
     BitsToCharacters bits_;
@@ -101,6 +104,8 @@ private:
     int inputCount_ = 0;
     // What the phase stages still hold at a flush, on its way to the trellis.
     std::array<DecoderInput, PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay + 1> ahead_{};
+    static_assert(PhaseReference::kHalfWindowBpsk + BpskDecisionPhase::kDelay <
+                  PhaseReference::kMaxHalfWindow + DecisionAidedPhase::kDelay);
     QpskTrellis fitQpsk_;
     BpskTrellis fitBpsk_{Scoring::EachSample};
 };
