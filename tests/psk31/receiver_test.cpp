@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, QpskJoinedMidOver, ::testing::Values(6.0, -6.0
 
 // A weak station right on frequency, near the limit of copy, through ten
 // minutes of APRS traffic: the mixer must stay within a hertz of it, and
-// for BPSK31 mostly within half a hertz. QPSK31's quality and coherence dip
+// mostly within half a hertz. QPSK31's quality and coherence dip
 // now and then to what noise alone reads, and the searches then found
 // lines in the noise hertz away and moved the mixer off the station, where
 // the loop could lose it for good (on to the quarter-turn alias 7.8 Hz
@@ -110,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Offsets, QpskJoinedMidOver, ::testing::Values(6.0, -6.0
 // further than 3 Hz. Before the loop followed a weak signal in proportion
 // to its strength, its measured turn walked the mixer 3 to 15 Hz off on all
 // six at -15 dB (QPSK31), and half a hertz off a fifth of the time at
-// -13 dB (BPSK31).
+// -13 dB (BPSK31). Before QPSK31's loop went by the refined phase's slope
+// where the blind reference's coherence is low, the blind measure still
+// walked the mixer over half a hertz off for seconds at a time: at -15 dB
+// on four of the six, 11 to 16 % of the reports, and at -13.5 dB on one of
+// the twelve (2 %).
 TEST(NearTheLimitOfCopy, TheMixerStaysOnTheStation)
 {
     std::string text;
@@ -121,7 +125,7 @@ TEST(NearTheLimitOfCopy, TheMixerStaysOnTheStation)
         double snr;
         uint32_t recordings;
         double mostOffShare;  // of the reports a hertz or more off
-    } cases[] = {{Mode::QpskUsb, -13.5, 12, 1.0}, {Mode::QpskUsb, -15, 6, 1.0}, {Mode::Bpsk, -13, 4, 0.05}};
+    } cases[] = {{Mode::QpskUsb, -13.5, 12, 0.01}, {Mode::QpskUsb, -15, 6, 0.08}, {Mode::Bpsk, -13, 4, 0.05}};
     for (const auto& c : cases) {
         const std::vector<int16_t> clean = transmit(text, c.mode, 1500);
         for (uint32_t seed = 1; seed <= c.recordings; ++seed) {

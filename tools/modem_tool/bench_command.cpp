@@ -32,7 +32,7 @@ const char* const kBenchHelp
       "and the peak memory; then APRS traffic: the share of packets received\n"
       "letter for letter, many to a transmission and one per transmission, in\n"
       "noise, offset, drift and fading; and how all that compares with\n"
-      "targets.md. Runs on two threads, about two minutes in full.\n"
+      "targets.md. Runs on two threads, about six minutes in full.\n"
       "\n"
       "Options:\n"
       "  --quick      a subset, about ten seconds\n"
@@ -83,9 +83,12 @@ void planSweeps(Sweeps& sweeps, const Workload& full, bool quick, std::vector<Ru
                 if (sweep == kDrift)
                     run.channel.driftHzPerMin = 1.0;
                 run.withYardstick = sweep == kOnFrequency;
-                // The headline figure gets four times the text (about 0.1 dB
-                // of chance left in the 1 % point instead of 0.2).
-                run.repeats = run.withYardstick && !quick ? 4 : 1;
+                // Four times the text: about 0.1 dB of chance left in a 1 %
+                // point instead of 0.2. The offset and drift columns too,
+                // since what they cost is the difference of two such points
+                // (with one recording, the +40 Hz column's station found a few
+                // seconds late or early moved QPSK31's cost by 0.3 dB).
+                run.repeats = quick ? 1 : 4;
                 sweeps.index[m][sweep][s] = runs.size();
                 runs.push_back(run);
             }
@@ -479,7 +482,7 @@ int runBench(const std::vector<std::string>& args)
         "CER = edit distance / text length, in %%, counting whatever the receiver prints\n"
         "in the %.1f s of noise before and after the signal.\n\n",
         quick ? " (quick subset)" : "", full.reference.size(), kBenchCarrierHz, kBenchAfcLimitHz,
-        quick ? "" : " The on-frequency and ideal columns send it 4 times.", kBenchLeadSeconds);
+        quick ? "" : " The white-noise table sends it 4 times a point.", kBenchLeadSeconds);
     printSweeps(sweeps, runs);
     const auto fadingScore = printFading(fading, runs);
     const auto interferenceScore = printInterference(interference, runs);

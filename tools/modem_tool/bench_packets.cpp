@@ -27,6 +27,7 @@ constexpr double kQuietGapSeconds = 30.0;
 const double kQuietSnrs[] = {-12, -10};
 constexpr uint64_t kTrafficSeed = 2026;
 constexpr int kDefaultSquelch = 25;  // the program's SQUELCH_LEVEL out of the box
+constexpr int kLongRecordings = 4;   // of the long transmission in white noise
 
 struct Traffic {
     std::vector<std::string> packets;
@@ -41,7 +42,8 @@ struct Point {
     int way = 0;  // 0 long transmissions, 1 one packet each
     int channelKind = 0;
     sim::ChannelConfig channel;
-    int delivered = 0;
+    int recordings = 1;  // of the same packets, each with its own noise
+    int delivered = 0;   // over all of them
     double cer = NAN;
 };
 
@@ -102,22 +104,30 @@ int countDelivered(const std::vector<std::string>& packets, const std::string& r
 void simulate(Point& point, const Traffic& traffic)
 {
     sim::ChannelConfig channel = point.channel;
-    channel.seed = 0x5eed0000u + uint64_t(point.mode * 1000 + point.way * 100 + point.channelKind * 10)
-                   + uint64_t(std::lround((channel.snrDb + 50) * 10)) * 100000u;
+    const uint64_t seed = 0x5eed0000u + uint64_t(point.mode * 1000 + point.way * 100 + point.channelKind * 10)
+                          + uint64_t(std::lround((channel.snrDb + 50) * 10)) * 100000u;
     const std::vector<int16_t>& keyed
         = point.way == 0 ? traffic.longKeyed[point.mode] : traffic.singleKeyed[point.mode];
     if (point.way == 1)
         channel.signalPower = traffic.singlePower[point.mode];
-    const sim::ChannelOutput air = sim::throughChannel(keyed, channel, kBenchLeadSeconds, kBenchTailSeconds);
     // Packets as the gateway hands them on: at the program's default squelch,
     // which must not cost the weak station its first characters (its
     // callsign). The character error rate is the modem's own, squelch off.
     sim::RxSettings gateway = benchReceiver(point.mode);
     gateway.squelch = kDefaultSquelch;
-    point.delivered = countDelivered(traffic.packets, sim::receive(air.samples, gateway));
+    point.delivered = 0;
+    std::size_t errors = 0;
+    for (int r = 0; r < point.recordings; ++r) {
+        channel.seed = seed + uint64_t(r);  // the other points' seeds are ten and more apart
+        const sim::ChannelOutput air
+            = sim::throughChannel(keyed, channel, kBenchLeadSeconds, kBenchTailSeconds);
+        point.delivered += countDelivered(traffic.packets, sim::receive(air.samples, gateway));
+        if (point.way == 0)
+            errors
+                += sim::editDistance(traffic.longText, sim::receive(air.samples, benchReceiver(point.mode)));
+    }
     if (point.way == 0)
-        point.cer
-            = sim::characterErrorRate(traffic.longText, sim::receive(air.samples, benchReceiver(point.mode)));
+        point.cer = double(errors) / (double(traffic.longText.size()) * point.recordings);
 }
 
 void runPoints(std::vector<Point>& points, const Traffic& traffic, int threads)
@@ -181,6 +191,11 @@ PacketBenchResult runPacketBench(bool quick, int threads)
                 p.way = way;
                 p.channelKind = kWhite;
                 p.channel = benchChannel(snr);
+                // The long transmissions' CER gives the 1 % point on this
+                // traffic: four recordings, as the prose bench sends its text
+                // four times (one recording of the 100 packets left it about
+                // 0.2 dB to chance).
+                p.recordings = way == 0 && !quick ? kLongRecordings : 1;
                 points.push_back(p);
             }
     // The other channels at a few points each (long transmissions and single).
@@ -242,8 +257,9 @@ PacketBenchResult runPacketBench(bool quick, int threads)
         "APRS traffic (%d packets of every kind in one transmission = long; %d packets each\n"
         "sent as its own transmission = single, %.1f s apart, or %.0f s apart after quiet;\n"
         "the gateway's framing ahead of each): packets received letter for letter at the\n"
-        "default squelch (%d), and CER %% on the long transmission with the squelch off\n\n",
-        count, singleCount, kGapSeconds, kQuietGapSeconds, kDefaultSquelch);
+        "default squelch (%d), and CER %% on the long transmission with the squelch off%s\n\n",
+        count, singleCount, kGapSeconds, kQuietGapSeconds, kDefaultSquelch,
+        quick ? "" : ";\nin white noise, four recordings of the long transmission a point");
     std::printf("%-15s %6s |", "channel", "SNR dB");
     for (int m = 0; m < kBenchModeCount; ++m)
         std::printf(" %12s %6s %7s |", (std::string(kModeNames[m]) + " long").c_str(), "CER", "single");
@@ -264,8 +280,9 @@ PacketBenchResult runPacketBench(bool quick, int threads)
             char cer[16] = "-";
             if (l)
                 std::snprintf(cer, sizeof cer, "%.2f", 100.0 * l->cer);
-            std::printf(" %12s %6s %7s |", l ? formatShare(l->delivered, totals[0]).c_str() : "-", cer,
-                        s ? formatShare(s->delivered, totals[1]).c_str() : "-");
+            std::printf(" %12s %6s %7s |",
+                        l ? formatShare(l->delivered, totals[0] * l->recordings).c_str() : "-", cer,
+                        s ? formatShare(s->delivered, totals[1] * s->recordings).c_str() : "-");
         }
         std::printf("\n");
     };
@@ -282,14 +299,18 @@ PacketBenchResult runPacketBench(bool quick, int threads)
     for (int m = 0; m < kBenchModeCount; ++m) {
         for (int way = 0; way < 2; ++way) {
             std::vector<double> shares;
-            for (double snr : snrs)
-                shares.push_back(double(find(m, way, kWhite, snr)->delivered) / totals[way]);
+            for (double snr : snrs) {
+                const Point* p = find(m, way, kWhite, snr);
+                shares.push_back(double(p->delivered) / (totals[way] * p->recordings));
+            }
             result.snrFor90[m][way] = snrAtShare(snrs, shares, 0.9);
         }
         std::vector<double> cers;
         for (double snr : snrs)
             cers.push_back(find(m, 0, kWhite, snr)->cer);
-        result.snrFor1PercentCer[m] = snrAtCer(snrs, cers, 0.01, traffic.longText.size()).snr;
+        const std::size_t characters
+            = traffic.longText.size() * std::size_t(find(m, 0, kWhite, snrs[0])->recordings);
+        result.snrFor1PercentCer[m] = snrAtCer(snrs, cers, 0.01, characters).snr;
         auto cell = [](const std::optional<double>& v) {
             char text[16];
             if (v)

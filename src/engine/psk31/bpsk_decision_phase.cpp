@@ -58,11 +58,7 @@ DecoderInput BpskDecisionPhase::refined(int64_t index) const {
         const DecoderInput& x = held_[j % kRing].in;
         sum += weights_[k + kHalfWindow] * expected * x.z * x.turn * rot;
     }
-    const float size = std::abs(sum);
-    if (size > 0) {
-        out.z *= out.turn * std::conj(sum) / size;
-        out.turn = sum / size;  // what was taken off it now
-    }
+    turnOnto(out, sum);
     return out;
 }
 

@@ -161,13 +161,7 @@ DecoderInput DecisionAidedPhase::refined(int64_t index) const {
         const DecoderInput& x = held_[j % kRing].in;
         sum += weights_[k + kHalfWindow] * x.z * x.turn * std::conj(expected) * rot;
     }
-    // The sum is in the frame of the samples as they came in (the blind
-    // reference's own wobble taken back out of each).
-    const float size = std::abs(sum);
-    if (size > 0) {
-        out.z *= out.turn * std::conj(sum) / size;
-        out.turn = sum / size;  // what was taken off it now
-    }
+    turnOnto(out, sum);
     return out;
 }
 

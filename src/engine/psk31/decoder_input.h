@@ -19,6 +19,16 @@ struct DecoderInput {
     float rate = 0;
 };
 
+// Turns `x` onto the phase of `sum`, a phase measured on the samples as they
+// came in (each with the phase taken off it put back); what is taken off it
+// is then that phase. A zero sum leaves it as it was.
+inline void turnOnto(DecoderInput& x, cf sum) {
+    const float size = std::abs(sum);
+    if (size == 0) return;
+    x.z *= x.turn * std::conj(sum) / size;
+    x.turn = sum / size;
+}
+
 // Re(a conj(b)): how far `a` lies along `b`.
 inline float dot(cf a, cf b) { return a.real() * b.real() + a.imag() * b.imag(); }
 

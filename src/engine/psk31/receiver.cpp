@@ -110,8 +110,33 @@ int Receiver::releasedQuality() const {
     return seen[kQualityHeld - 1];
 }
 
-CarrierAcquisition::LockFacts Receiver::lockFacts() const {
-    return {qualitySlow_, decoder_.coherence(), decoder_.residualHz()};
+CarrierAcquisition::LockFacts Receiver::lockFacts() const { return {qualitySlow_, decoder_.coherence(), residualHz()}; }
+
+// The carrier's offset from the mixer, for the frequency loop. QPSK31's
+// blind reference measures it at once, but on a weak signal whose window
+// holds together poorly (Es/N0 under 9 dB, coherence under 0.6) that
+// measure wanders: followed, it walked the mixer up to 0.8 Hz off a station
+// on frequency for a minute at a time (APRS traffic at -15 dB, on two
+// recordings in eight), and the copy with it. There the slope of the
+// refined phase takes over (PhaseSlope). It speaks of the samples some four
+// seconds back, so what the mixer has moved since is taken off it; and it
+// has a say only while the blind measure reads the carrier within about
+// half a hertz. Further off the loop is pulling a signal in or chasing a
+// sweep, where that lag holds it back: a carrier sweeping 20 Hz a minute
+// moves 1.3 Hz in four seconds, and one such sweep in twelve was lost.
+// APRS traffic at -15 dB, eight recordings: 2.56 -> 1.83 % CER.
+float Receiver::residualHz() const {
+    const float blind = decoder_.residualHz();
+    const int lag = SymbolDecoder::kRefinedResidualLag;
+    if (!decoder_.refinedResidualReady() || symbolCount_ <= lag) return blind;
+    const double then = mixerAt_[(symbolCount_ - lag) % kMixerHistory];
+    const double moved = downconverter_.frequency() - then;
+    const float refined = decoder_.refinedResidualHz() - static_cast<float>(moved);
+    const float incoherent = std::clamp((0.6f - decoder_.coherence()) / 0.3f, 0.0f, 1.0f);
+    const float weak = std::clamp((9.0f - decoder_.snrDb()) / 2.0f, 0.0f, 1.0f);
+    const float near = std::clamp((0.6f - std::abs(blind)) / 0.3f, 0.0f, 1.0f);
+    const float refinedShare = incoherent * weak * near;
+    return (1 - refinedShare) * blind + refinedShare * refined;
 }
 
 // The mixer goes where the acquisition says; a jump further than the phase
@@ -143,6 +168,8 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
 // The carrier was found somewhere else: the last seconds are decoded again
 // from scratch at the new tuning (CarrierAcquisition::replay()).
 void Receiver::replay(CharacterSink& sink) {
+    // Those seconds are heard again at the new tuning.
+    mixerAt_.fill(downconverter_.frequency());
     sync_.reset();
     decoder_.reset();
     decoder_.carrierJumped();
@@ -188,6 +215,7 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     // only make up characters out of noise.
     const float seen = squelchSpeed_ ? qualitySlow_ : qualityFast_;
     qualityAt_[symbolCount_ % kQualityHistory] = static_cast<uint8_t>(seen < 0.005f ? 0 : quality());
+    mixerAt_[symbolCount_ % kMixerHistory] = downconverter_.frequency();
     ++symbolCount_;
 
     // Phase display: the turn from the last symbol, at the symbol's strength.

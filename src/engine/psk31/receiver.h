@@ -71,6 +71,7 @@ private:
     // symbols (after the signal had gone) decided.
     void release(CharacterSink& sink, int quietSymbols);
     CarrierAcquisition::LockFacts lockFacts() const;
+    float residualHz() const;
     void apply(CarrierAcquisition::Move move);
     void replay(CharacterSink& sink);
 
@@ -95,6 +96,10 @@ private:
     static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + kQualityBehind);
     static_assert(SignalEdges::kHistory > SymbolDecoder::kMaxDelay + kVaricodeMaxLength + 2 + SignalEdges::kBeside);
     std::array<uint8_t, kQualityHistory> qualityAt_{};
+    // Where the mixer sat when each recent symbol arrived (see lockFacts()).
+    static constexpr int kMixerHistory = 256;
+    static_assert(kMixerHistory > SymbolDecoder::kRefinedResidualLag);
+    std::array<double, kMixerHistory> mixerAt_{};
     int64_t symbolCount_ = 0;
 
     cf lastSymbol_{0, 0};

@@ -17,6 +17,7 @@ void SymbolDecoder::reset() {
     bits_.decoder.reset();
     symbols_ = 0;
     inputHead_ = inputCount_ = 0;
+    slope_.reset();
 }
 
 void SymbolDecoder::setMode(Mode mode) {
@@ -54,6 +55,7 @@ void SymbolDecoder::decodeRefined(const DecoderInput& in, CharacterSink& sink) {
     if (mode_ == Mode::Bpsk) {
         bpsk_.process(in, sink);
     } else {
+        if (refining()) slope_.add(in.turn);
         bits_.sink = &sink;
         qpsk_.process(in, bits_);
     }
@@ -121,6 +123,7 @@ void SymbolDecoder::flush(CharacterSink& sink, int quietSymbols) {
     bits_.decoder.reset();
     symbols_ = 0;
     inputHead_ = inputCount_ = 0;
+    slope_.reset();
 }
 
 }  // namespace psk31

@@ -20,6 +20,7 @@
 #include "psk31/decision_aided_phase.h"
 #include "psk31/engine.h"
 #include "psk31/phase_reference.h"
+#include "psk31/phase_slope.h"
 #include "psk31/qpsk_trellis.h"
 #include "psk31/varicode.h"
 
@@ -45,7 +46,10 @@ public:
     // gone) decided.
     void flush(CharacterSink& sink, int quietSymbols = 0);
     // The caller moved its mixer by more than the reference can follow.
-    void carrierJumped() { reference_.forgetTurn(); }
+    void carrierJumped() {
+        reference_.forgetTurn();
+        slope_.reset();
+    }
     // The caller moved its mixer back to where the carrier turn was taken out.
     void carrierReturned() { reference_.clearTurn(); }
     // The caller hears no signal at all. QPSK31's reference learns its turn
@@ -57,6 +61,13 @@ public:
     void hearingNothing() {
         if (mode_ != Mode::Bpsk) reference_.relaxTurn();
     }
+    // QPSK31: the residual carrier frequency from how the refined phase
+    // moves (PhaseSlope), Hz, and how many symbols back it speaks of; not
+    // ready for the first few seconds after a start or a jump.
+    bool refinedResidualReady() const { return refining() && mode_ != Mode::Bpsk && slope_.ready(); }
+    float refinedResidualHz() const { return slope_.hz(); }
+    static constexpr int kRefinedResidualLag =
+        PhaseReference::kHalfWindowQpsk + DecisionAidedPhase::kDelay + PhaseSlope::kSymbols / 2;
     // Residual carrier frequency the phase reference tracks, Hz.
     float residualHz() const;
     float coherence() const { return reference_.coherence(); }
@@ -94,6 +105,7 @@ private:
     PhaseReference reference_;
     BpskDecisionPhase refineBpsk_;
     DecisionAidedPhase refine_;  // QPSK31
+    PhaseSlope slope_;           // of what refine_ hands on
     BpskTrellis bpsk_;
     QpskTrellis qpsk_;
     BitsToCharacters bits_;
