@@ -96,7 +96,7 @@ private:
     static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + kQualityBehind);
     static_assert(SignalEdges::kHistory > SymbolDecoder::kMaxDelay + kVaricodeMaxLength + 2 + SignalEdges::kBeside);
     std::array<uint8_t, kQualityHistory> qualityAt_{};
-    // Where the mixer sat when each recent symbol arrived (see lockFacts()).
+    // Where the mixer sat when each recent symbol arrived (see residualHz()).
     static constexpr int kMixerHistory = 256;
     static_assert(kMixerHistory > SymbolDecoder::kRefinedResidualLag);
     std::array<double, kMixerHistory> mixerAt_{};

@@ -45,13 +45,17 @@ public:
     // except what the last `quietSymbols` symbols (after the signal had
     // gone) decided.
     void flush(CharacterSink& sink, int quietSymbols = 0);
-    // The caller moved its mixer by more than the reference can follow.
+    // The caller moved its mixer by more than the reference can follow (the
+    // refined phase's slope then starts afresh too).
     void carrierJumped() {
         reference_.forgetTurn();
         slope_.reset();
     }
     // The caller moved its mixer back to where the carrier turn was taken out.
-    void carrierReturned() { reference_.clearTurn(); }
+    void carrierReturned() {
+        reference_.clearTurn();
+        slope_.reset();
+    }
     // The caller hears no signal at all. QPSK31's reference learns its turn
     // from how its own phase estimate moves on, and on noise that walked it
     // half a hertz and more in a minute of quiet; the next station, on
