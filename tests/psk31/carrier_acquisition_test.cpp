@@ -96,7 +96,7 @@ private:
         ++samples_;
         if (tap)
             tap(bb, acquisition_.offset());
-        const Move move = acquisition_.process(bb, facts);
+        const Move move = acquisition_.process(bb, facts.quality);
         note(move);
         if (move == Move::JumpAndReplay) {
             replayed.clear();

@@ -113,15 +113,15 @@ void CarrierAcquisition::setLimit(double hz) {
     offset_ = std::clamp(offset_, -limit_, limit_);
 }
 
-Move CarrierAcquisition::process(cf baseband, const LockFacts& facts) {
+Move CarrierAcquisition::process(cf baseband, float quality) {
     recent_[recentHead_] = baseband;
     recentOffset_[recentHead_] = static_cast<float>(offset_);
     recentHead_ = (recentHead_ + 1) % kRecent;
     recentCount_ = std::min(recentCount_ + 1, kRecent);
     if (limit_ <= 0) return Move::None;
     Move move = Move::None;
-    if (quick_.search.process(baseband, offset_)) move = std::max(move, considerJump(quick_, facts.quality));
-    if (slow_.search.process(baseband, offset_)) move = std::max(move, considerJump(slow_, facts.quality));
+    if (quick_.search.process(baseband, offset_)) move = std::max(move, considerJump(quick_, quality));
+    if (slow_.search.process(baseband, offset_)) move = std::max(move, considerJump(slow_, quality));
     return move;
 }
 

@@ -74,8 +74,9 @@ public:
     // Where the mixer belongs: Hz from the set frequency.
     double offset() const { return offset_; }
 
-    // One 500 Hz baseband sample as the mixer delivered it.
-    Move process(cf baseband, const LockFacts& facts);
+    // One 500 Hz baseband sample as the mixer delivered it; `quality` as
+    // in LockFacts (the searches ask nothing else of the signal held).
+    Move process(cf baseband, float quality);
     // One symbol and its turn from the one before, before the decoder takes it.
     Move onSymbol(cf symbol, cf turn, const LockFacts& facts);
     // After the decoder took the symbol (the facts as it left them). A

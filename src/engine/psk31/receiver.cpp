@@ -154,7 +154,7 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
         cf bb;
         if (!downconverter_.process(samples[i], bb)) continue;
         imd_.sample(bb);
-        const Move move = acquisition_.process(bb, lockFacts());
+        const Move move = acquisition_.process(bb, qualitySlow_);
         apply(move);
         if (move == Move::JumpAndReplay) {
             replay(sink);
