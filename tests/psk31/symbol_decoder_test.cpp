@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,16 +22,19 @@ namespace {
 
 using cf = std::complex<float>;
 
-// Idle, `text` as Varicode words each with its "00" gap, idle.
-std::vector<int> bitsFor(const std::string& text)
+// Idle, `text` as Varicode words each with its "00" gap, idle. With
+// `maxPause`, each word is followed by up to that many more idle zeros (the
+// number drawn from `seed`), as a keyboard sender's are.
+std::vector<int> bitsFor(const std::string& text, int maxPause = 0, uint32_t seed = 1)
 {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pause(0, maxPause);
     std::vector<int> bits(32, 0);
     for (unsigned char c : text) {
         const VaricodeWord w = varicodeEncode(c);
         for (int i = w.length - 1; i >= 0; --i)
             bits.push_back((w.bits >> i) & 1);
-        bits.push_back(0);
-        bits.push_back(0);
+        bits.insert(bits.end(), 2 + (maxPause > 0 ? pause(random) : 0), 0);
     }
     bits.insert(bits.end(), 40, 0);
     return bits;
@@ -303,16 +307,27 @@ struct NoisyText {
     std::vector<DecoderInput> inputs;
 };
 
-NoisyText noisyBpskText(uint32_t seed, int packets, float deviation)
+NoisyText noisyBpsk(const std::string& text, float deviation, uint32_t seed, int maxPause = 0)
 {
-    NoisyText out;
-    for (const std::string& packet : sim::aprsPackets(seed, packets))
-        out.text += packet + "\r";
-    const std::vector<cf> clean = withIsi(symbolsFor(out.text, Mode::Bpsk));
+    NoisyText out{text, {}};
+    const std::vector<cf> clean = withIsi(symbolsFor(bitsFor(text, maxPause, seed), Mode::Bpsk));
     const std::vector<cf> noise = matchedFilterNoise(clean.size(), deviation, seed);
     for (std::size_t k = 0; k < clean.size(); ++k)
         out.inputs.push_back({clean[k] + noise[k], deviation * deviation});
     return out;
+}
+
+std::string aprsLines(uint32_t seed, int packets)
+{
+    std::string text;
+    for (const std::string& packet : sim::aprsPackets(seed, packets))
+        text += packet + "\r";
+    return text;
+}
+
+NoisyText noisyBpskText(uint32_t seed, int packets, float deviation)
+{
+    return noisyBpsk(aprsLines(seed, packets), deviation, seed);
 }
 
 // Near the limit of copy, on APRS traffic: BPSK31's trellis scores the whole
@@ -334,6 +349,66 @@ TEST(InMatchedFilterNoise, BpskScoresTheWaveform)
     }
     EXPECT_LE(ours, 0.008) << "scored sample by sample: " << eachSample;
 }
+
+// The trellis learns two habits of the sender from what it has decoded: a
+// sender that has not paused for a while (the gateway's packets) sends
+// unbroken text, where a third zero in a row is a misread bit, and one that
+// has sent no byte from 128 up sends plain ASCII; both are charged more for
+// what they do not send. The dearer charges must not reach a sender that
+// does pause (a keyboard, pausing up to three idle bits after each
+// character) or one that sends accented letters (UTF-8). Four recordings
+// of each near the limit of copy: typed text reads 5.1 % CER and UTF-8 chat
+// 2.1 %; with the dearer charges for every sender, 16.6 % and 3.5 %. (What
+// the dearer charges gain on unbroken ASCII shows on the real receive chain
+// in the bench, APRS traffic at -13 dB 1.01 -> 0.94 % CER over eight
+// recordings; on these ideal samples it reads 1.71 -> 1.68 %.)
+struct HabitCase {
+    const char* name;
+    std::string text;
+    int maxPause;  // idle zeros after each character, up to
+    float deviation;
+    double maxCer;
+};
+
+void PrintTo(const HabitCase& c, std::ostream* os) { *os << c.name; }
+
+class SenderHabits : public ::testing::TestWithParam<HabitCase> {};
+
+TEST_P(SenderHabits, AreLearntFromWhatWasDecoded)
+{
+    const HabitCase c = GetParam();
+    constexpr uint32_t kRecordings = 4;
+    double cer = 0;
+    for (uint32_t seed = 1; seed <= kRecordings; ++seed) {
+        const NoisyText s = noisyBpsk(c.text, c.deviation, seed, c.maxPause);
+        cer += sim::characterErrorRate(s.text, decodeBpsk(s.inputs, BpskTrellis())) / kRecordings;
+    }
+    EXPECT_LE(cer, c.maxCer);
+}
+
+std::string utf8Chat()
+{
+    std::string text;
+    for (int line = 0; line < 12; ++line)
+        text += "Gr\u00fc\u00dfe aus M\u00fcnchen, sch\u00f6ne Tage f\u00fcr B\u00e4r und K\u00e4se. "
+                "Tr\u00e8s bien, \u00e0 bient\u00f4t, \u00e7a va?\r";
+    return text;
+}
+
+std::string typedChat()
+{
+    std::string text;
+    for (int line = 0; line < 4; ++line)
+        text += "Good evening and thanks for the call, your signal is 579 here in the valley. "
+                "Name here is Ann, QTH near York. Over to you, N0CALL de G4ABC k\r";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BpskAtTheLimitOfCopy, SenderHabits,
+    ::testing::Values(HabitCase{"TypedWithPauses", typedChat(), 3, 0.36f, 0.065},
+                      HabitCase{"Utf8Chat", utf8Chat(), 0, 0.36f, 0.027}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Text is what is sent, and noise must not read as anything else: at the
 // limit of copy, the characters that noise garbles come out as text, not as

@@ -24,15 +24,39 @@ constexpr int kKeySpace = 1 << (kVaricodeMaxLength + 2);
 // BPSK31 at -13 dB read 1.21 % CER on APRS traffic and 0.76 % on prose
 // without this, 1.05 % and 0.64 % with it (eight recordings); on CCIR poor
 // at +4 dB 4.08 % without, 3.57 % with (six). Bytes from 128 up (accented
-// letters in some chat) cost less than control characters. Every byte still
-// copies exactly on a clean signal; a stream of random bytes at -12 dB read
-// 1.05 % CER against 0.47 % without it.
+// letters in some chat) cost less than control characters, and what they
+// cost depends on the sender (highByteCost()). Every byte still copies
+// exactly on a clean signal.
+constexpr float kControlCost = 5.0f;
 float seldomCost(int code) {
-    constexpr float kHighByteCost = 2.0f;
-    constexpr float kControlCost = 5.0f;
     if ((code >= 32 && code < 127) || code == '\r' || code == '\n' || code == '\t' || code == '\b') return 0.0f;
-    return code >= 128 ? kHighByteCost : kControlCost;
+    return code >= 128 ? 0.0f : kControlCost;  // high bytes: highByteCost()
 }
+
+// The trellis learns two habits of the sender from what it has decoded.
+//
+// A character straight out of idle costs kOutOfIdleCost as a rule: a
+// keyboard sender pauses between characters, and a character typed after a
+// pause must not lose its first bits. A sender that has not paused for
+// kUnbrokenCharacters characters (the gateway's packets, a macro) is sending
+// unbroken text, where a third zero in a row is a misread bit, not a pause:
+// there leaving idle costs kOutOfIdleUnbrokenCost. APRS traffic at -13 dB,
+// eight recordings: 1.01 -> 0.96 % CER (a fixed 8 nats: the same there, but
+// text typed with pauses of up to three idle bits at -11 dB 1.68 -> 6.26 %;
+// here 1.68 as before).
+//
+// A byte from 128 up costs kHighByteCost from a sender that sends them (UTF-8
+// or a code page's accented letters), kHighByteUnseenCost from one that has
+// sent none in its last kPlainCharacters characters or since the start. APRS
+// traffic at -13 dB, eight recordings, 0.96 -> 0.94 % CER (the same at a fixed
+// 4 nats, but UTF-8 text with an accented letter in every ten characters
+// 1.17 -> 1.88 % there; here 1.21 %); a stream of random bytes at -12 dB
+// 1.01 -> 1.05 % (0.47 % taking every byte as equally likely).
+constexpr float kOutOfIdleUnbrokenCost = 8.0f;
+constexpr int kUnbrokenCharacters = 16;
+constexpr float kHighByteCost = 2.0f;
+constexpr float kHighByteUnseenCost = 4.0f;
+constexpr int kPlainCharacters = 64;
 
 }  // namespace
 
@@ -48,7 +72,8 @@ BpskTrellis::BpskTrellis(Scoring scoring) : scoring_(scoring) {
 
 // Nodes: 0 is the gap between characters; then every prefix of every word
 // followed by its first gap zero; then two "not a word" nodes (last bit 1, 0);
-// then idle (three zeros or more), out of which a word costs kOutOfIdleCost.
+// then idle (three zeros or more), out of which a word costs what
+// outOfIdleCost() says (its transition marked kLeavesIdle).
 void BpskTrellis::buildTree() {
     std::vector<int> nodeOfKey(kKeySpace, -1);
     std::vector<int> keys{1};  // the gap: empty prefix
@@ -93,7 +118,7 @@ void BpskTrellis::buildTree() {
     tree_[junkOne][0] = {junkZero, -1, 0};
     tree_[junkZero][1] = {junkOne, -1, 0};
     tree_[junkZero][0] = {0, -1, 0};
-    tree_[idleNode_][1] = {firstBit, -1, kOutOfIdleCost};
+    tree_[idleNode_][1] = {firstBit, kLeavesIdle, 0};
     tree_[idleNode_][0] = {idleNode_, -1, 0};
 }
 
@@ -106,6 +131,16 @@ void BpskTrellis::reset() {
     step_ = 0;
     pathScore_ = 0;
     haveLast_ = false;
+    sincePause_ = 0;
+    sinceHighByte_ = kPlainCharacters;
+}
+
+float BpskTrellis::outOfIdleCost() const {
+    return sincePause_ >= kUnbrokenCharacters ? kOutOfIdleUnbrokenCost : kOutOfIdleCost;
+}
+
+float BpskTrellis::highByteCost() const {
+    return sinceHighByte_ >= kPlainCharacters ? kHighByteUnseenCost : kHighByteCost;
 }
 
 // The state index is node * 4 + (previous sign << 1) + current sign, sign 1 = +1.
@@ -139,6 +174,8 @@ void BpskTrellis::process(const DecoderInput& in, CharacterSink& sink) {
     int16_t* emitted = &emitted_[static_cast<std::size_t>(slot) * states_];
     std::fill(next_.begin(), next_.end(), kMinusInf);
     const int nodes = static_cast<int>(tree_.size());
+    const float leaveIdle = outOfIdleCost();
+    const float highByte = highByteCost();
     for (int n = 0; n < nodes; ++n) {
         for (int signs = 0; signs < 4; ++signs) {
             const int s = n * 4 + signs;
@@ -148,7 +185,12 @@ void BpskTrellis::process(const DecoderInput& in, CharacterSink& sink) {
             for (int d3 = 0; d3 < 2; ++d3) {
                 const Transition& t = tree_[n][d3 == d2 ? 1 : 0];
                 const int target = t.node * 4 + (d2 << 1) + d3;
-                const float cand = m + branch[(signs << 1) | d3] - t.cost;
+                float cost = t.cost;
+                if (t.emit >= 128)
+                    cost = highByte;
+                else if (t.emit == kLeavesIdle)
+                    cost = leaveIdle;
+                const float cand = m + branch[(signs << 1) | d3] - cost;
                 if (cand > next_[target]) {
                     next_[target] = cand;
                     from[target] = static_cast<uint16_t>(s);
@@ -172,7 +214,12 @@ void BpskTrellis::process(const DecoderInput& in, CharacterSink& sink) {
         s = from_[static_cast<std::size_t>((step_ - 1 - back) % kDepth) * states_ + s];
     const int oldest = (step_ - kDepth) % kDepth;
     const int code = emitted_[static_cast<std::size_t>(oldest) * states_ + s];
-    if (code >= 0) sink.onCharacter(code);
+    if (code == kLeavesIdle) sincePause_ = 0;
+    if (code >= 0) {
+        sink.onCharacter(code);
+        sincePause_ = std::min(sincePause_ + 1, kUnbrokenCharacters);
+        sinceHighByte_ = code >= 128 ? 0 : std::min(sinceHighByte_ + 1, kPlainCharacters);
+    }
 }
 
 void BpskTrellis::flush(CharacterSink& sink, int dropSteps) {

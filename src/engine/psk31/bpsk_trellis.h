@@ -7,8 +7,10 @@
 // separated by "00" are followed, each word at what its byte's rarity in text
 // costs (nothing for printable ASCII and line ends); anything else (a steady
 // carrier, noise) passes through a penalised "not a word" state, and a word
-// straight out of idle costs kOutOfIdleCost (varicode.h). Decisions come out
-// a fixed number of symbols late, as characters.
+// straight out of idle costs kOutOfIdleCost (varicode.h), more from a sender
+// that does not pause; a byte from 128 up costs more from a sender that has
+// sent none. Decisions come out a fixed number of symbols late, as
+// characters.
 #pragma once
 
 #include <array>
@@ -49,10 +51,16 @@ public:
 private:
     struct Transition {
         uint16_t node;
-        int16_t emit;  // character completed by this bit, or -1
+        int16_t emit;  // character completed by this bit, -1, or kLeavesIdle
         float cost;    // nats: leaving the Varicode is dear
     };
+    // The transition out of idle: it emits nothing, and its cost depends on
+    // the sender's habit (outOfIdleCost()), as a high byte's does
+    // (highByteCost()).
+    static constexpr int16_t kLeavesIdle = -2;
     void buildTree();
+    float outOfIdleCost() const;
+    float highByteCost() const;
 
     std::vector<std::array<Transition, 2>> tree_;  // per node, per bit
     uint16_t idleNode_ = 0;
@@ -65,6 +73,11 @@ private:
     DecoderInput last_;    // the sample waiting for its right neighbour
     DecoderInput before_;  // the sample before it
     bool haveLast_ = false;
+    // The sender's habits, from the characters released since the reset:
+    // how many since the path last left idle, and since the last high byte
+    // (both counted up to what they are compared with).
+    int sincePause_ = 0;
+    int sinceHighByte_ = 0;
     Scoring scoring_;
 };
 
