@@ -4,6 +4,11 @@
 #include <cmath>
 
 namespace psk31 {
+namespace {
+// A second: longer than a fade on CCIR poor or moderate lasts, shorter than
+// the quiet between two packets sent as their own transmissions.
+constexpr int kQuietSymbols = 32;
+}  // namespace
 
 SymbolSync::SymbolSync() {
     float sum = 0;
@@ -27,6 +32,8 @@ void SymbolSync::reset() {
     symbols_ = 0;
     fastPower_ = slowPower_ = 0;
     quiet_ = true;
+    quietSymbols_ = 0;
+    heldPower_ = 0;
     last_ = previous_ = cf(0, 0);
 }
 
@@ -65,15 +72,29 @@ bool SymbolSync::process(cf x, cf& symbol) {
     // Only after the channel has gone quiet: within a signal the power at the
     // symbol centres also rises fourfold where the preamble's reversals (each
     // neighbour taking a sixth off) give way to text, and relearning there
-    // costs the first characters, the callsign, on a weak signal.
+    // costs the first characters, the callsign, on a weak signal. Quiet means
+    // under a third of the signal's level (as it stood when the power fell)
+    // for kQuietSymbols: a fade on a fading channel drops as far for a few
+    // tenths of a second, and relearning after each one, from a few symbols,
+    // threw the timing about. On CCIR poor fading that cost more than all the
+    // rest of the receiver's front end: relearning after any drop, +4 dB SNR
+    // read 3.57 % CER against 3.02 % with the timing known; after a second's
+    // quiet, 3.27 % (0 dB: 5.02 -> 4.64 %, known 4.40 %; six recordings).
     const float p = std::norm(symbol);
     fastPower_ += (p - fastPower_) * 0.25f;
     slowPower_ += (p - slowPower_) * (1.0f / 64.0f);
-    if (fastPower_ < slowPower_ / 3.0f) quiet_ = true;
+    const float level = quietSymbols_ > 0 ? heldPower_ : slowPower_;
+    if (fastPower_ < level / 3.0f) {
+        if (quietSymbols_ == 0) heldPower_ = slowPower_;
+        if (++quietSymbols_ >= kQuietSymbols) quiet_ = true;
+    } else {
+        quietSymbols_ = 0;
+    }
     if (quiet_ && symbols_ >= 32 && fastPower_ > 3.0f * slowPower_) {
         symbols_ = 0;
         slowPower_ = fastPower_;
         quiet_ = false;
+        quietSymbols_ = 0;
     }
     // Settle at once on a new signal; after that move at most a sample a symbol.
     const double reach = symbols_ < 8 ? kBasebandPerSymbol / 2.0 : 1.0;

@@ -5,7 +5,8 @@
 // on average (the dips between reversals mark the symbol edges). That needs no
 // decisions, so it holds on to weak signals, and it is averaged over about
 // four seconds so noise barely moves it (a few tenths of a dB at the limit of
-// copy); when a signal comes up out of noise it is learnt afresh in half a second.
+// copy); when a signal comes up after a second or more of quiet it is learnt
+// afresh in half a second (a fade is no quiet: the same signal comes back).
 #pragma once
 
 #include <array>
@@ -40,7 +41,9 @@ private:
     float timing_ = 0;
     int symbols_ = 0;
     float fastPower_ = 0, slowPower_ = 0;
-    bool quiet_ = true;  // no signal since the power last fell away
+    bool quiet_ = true;     // no signal since the power last fell away
+    int quietSymbols_ = 0;  // in a row under a third of heldPower_
+    float heldPower_ = 0;   // slowPower_ when the power fell away
     cf last_{0, 0}, previous_{0, 0};
 };
 
