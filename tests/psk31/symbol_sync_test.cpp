@@ -15,8 +15,8 @@ using cf = std::complex<float>;
 
 // BPSK31 at 500 Hz with its symbol edges `shift` samples into the 16-sample
 // grid: random reversals, each symbol a raised cosine two symbols long,
-// times `envelope` (its amplitude at each symbol), in complex noise of
-// `deviation` per dimension. Silence where the envelope is 0 and the noise too.
+// times `envelope` (its amplitude at each symbol; 0 for noise alone), in
+// complex noise of `deviation` per dimension and sample.
 std::vector<cf> bpskAtBaseband(const std::vector<float>& envelope, int shift, float deviation, uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -37,11 +37,8 @@ std::vector<cf> bpskAtBaseband(const std::vector<float>& envelope, int shift, fl
             out[static_cast<std::size_t>(at)] += sign * envelope[k] * pulse;
         }
     }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::size_t k = std::min(i / kBasebandPerSymbol, envelope.size() - 1);
-        if (envelope[k] > 0)
-            out[i] += cf(gauss(random), gauss(random));
-    }
+    for (cf& x : out)
+        x += cf(gauss(random), gauss(random));
     return out;
 }
 
@@ -76,7 +73,7 @@ TEST(SymbolTiming, HoldsThroughAFade)
     constexpr float kDeviation = 0.5f;
     float worst = 0;
     for (uint32_t seed = 1; seed <= 8; ++seed) {
-        std::vector<float> envelope(40, 1e-6f);
+        std::vector<float> envelope(40, 0.0f);
         envelope.insert(envelope.end(), 250, 0.6f);
         envelope.insert(envelope.end(), 10, 0.05f);
         envelope.insert(envelope.end(), 100, 1.5f);
@@ -93,9 +90,10 @@ TEST(SymbolTiming, HoldsThroughAFade)
 // of its start.
 TEST(SymbolTiming, IsLearntAfreshAfterAQuiet)
 {
-    constexpr float kDeviation = 0.35f;  // Es/N0 about 6 dB
-    std::vector<float> first(200, 1.0f);
-    first.insert(first.end(), 320, 1e-6f);  // ten seconds of noise alone
+    constexpr float kDeviation = 0.35f;
+    std::vector<float> first(40, 0.0f);  // one station up out of noise
+    first.insert(first.end(), 200, 1.0f);
+    first.insert(first.end(), 320, 0.0f);  // then ten seconds of noise alone
     std::vector<cf> baseband = bpskAtBaseband(first, 3, kDeviation, 1);
     baseband.resize(first.size() * kBasebandPerSymbol);
     const std::vector<cf> next = bpskAtBaseband(std::vector<float>(200, 1.0f), 11, kDeviation, 2);

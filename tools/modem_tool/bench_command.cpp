@@ -3,6 +3,7 @@
 // plus speed and memory, each beside its figure in targets.md. It prints
 // figures; it passes or fails nothing.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -44,6 +45,10 @@ namespace {
 constexpr int kThreads = 2;
 constexpr double kTargetCer = 0.01;
 const char* const kModeNames[kBenchModeCount] = {"BPSK31", "QPSK31"};
+
+// A difference of two crossings as printed to a tenth of a dB: one that
+// rounds to nothing reads 0.0, never -0.0.
+double costDb(double difference) { return std::round(difference * 10.0) / 10.0 + 0.0; }
 
 // ---- white-noise sweeps ------------------------------------------------------
 
@@ -166,9 +171,9 @@ void printSweeps(const Sweeps& sweeps, const std::vector<Run>& runs)
         if (engine && c[kIdealColumn].snr)
             std::printf(", margin %.1f dB", *engine - *c[kIdealColumn].snr);
         if (engine && c[kOffsetColumn].snr)
-            std::printf("; 40 Hz offset costs %.1f dB", *c[kOffsetColumn].snr - *engine);
+            std::printf("; 40 Hz offset costs %.1f dB", costDb(*c[kOffsetColumn].snr - *engine));
         if (engine && c[kDriftColumn].snr)
-            std::printf("; drift costs %.1f dB", *c[kDriftColumn].snr - *engine);
+            std::printf("; drift costs %.1f dB", costDb(*c[kDriftColumn].snr - *engine));
         std::printf("\n");
         for (int column = 0; column < kColumnCount; ++column) {
             if (c[column].relapses.empty())
@@ -389,7 +394,7 @@ void printTargets(const Sweeps& sweeps, std::pair<int, int> fading, std::pair<in
                     crossingVerdict(c[kEngineColumn], goals[m]), openTerminal[m]);
         if (c[kEngineColumn].snr && c[kOffsetColumn].snr) {
             const double cost = *c[kOffsetColumn].snr - *c[kEngineColumn].snr;
-            std::printf("  %s carrier 40 Hz off costs %.1f dB, at most 0.5 dB (%s)\n", kModeNames[m], cost,
+            std::printf("  %s carrier 40 Hz off costs %.1f dB, at most 0.5 dB (%s)\n", kModeNames[m], costDb(cost),
                         verdict(cost <= 0.5));
         }
     }
