@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "modem_harness.h"
 #include "psk31/bpsk_decision_phase.h"
 #include "psk31/phase_reference.h"
 #include "psk31/varicode.h"
@@ -42,18 +43,13 @@ Signal makeSignal(int count, float esN0Db, float turn, unsigned seed)
     reference.setOrder(2);
     Signal s;
     for (int k = 0; k < count; ++k) {
-        float sample = symbols[k];
-        if (k > 0)
-            sample += kIsi * symbols[k - 1];
-        if (k + 1 < count)
-            sample += kIsi * symbols[k + 1];
         s.carrier.push_back(0.7f + turn * static_cast<float>(k));
-        const cf y = sample * std::polar(1.0f, s.carrier.back()) + sigma * cf(gauss(random), gauss(random));
+        const cf y = testing::bpskSample(symbols, k) * std::polar(1.0f, s.carrier.back()) + sigma * cf(gauss(random), gauss(random));
         cf z;
         float noise;
         if (reference.process(y, z, noise))
             s.in.push_back({z, noise, reference.coherentWeight(), std::polar(1.0f, reference.phase()),
-                            reference.residualTurn()});
+                            reference.residualTurn(), reference.fading()});
     }
     s.carrier.resize(s.in.size());
     return s;
@@ -131,7 +127,7 @@ TEST(BpskDecisionPhase, LeavesSamplesOfAFadingChannelAlone)
 {
     Signal s = makeSignal(600, 6.8f, 0.01f, 4);
     for (std::size_t k = 200; k < 400; ++k)
-        s.in[k].weight = 0.5f;
+        s.in[k].fading = true;
     const std::vector<DecoderInput> out = runThrough(s.in);
     ASSERT_EQ(out.size(), s.in.size());
     for (std::size_t k = 200; k < 400; ++k) {

@@ -98,6 +98,16 @@ std::string readText(const std::string& path)
     return ss.str();
 }
 
+float bpskSample(const std::vector<float>& symbols, std::size_t k)
+{
+    float sample = symbols[k];
+    if (k > 0)
+        sample += kIsi * symbols[k - 1];
+    if (k + 1 < symbols.size())
+        sample += kIsi * symbols[k + 1];
+    return sample;
+}
+
 double characterErrorRate(const std::string& want, const std::string& got)
 {
     return sim::characterErrorRate(want, got);

@@ -44,6 +44,10 @@ std::vector<int16_t> throughFading(const std::vector<int16_t>& audio, const sim:
 std::vector<int16_t> readWav(const std::string& path);
 std::string readText(const std::string& path);
 
+// The matched filter's sample of BPSK31 symbol `k` (each +1 or -1): the
+// symbol and kIsi of each neighbour.
+float bpskSample(const std::vector<float>& symbols, std::size_t k);
+
 // Edit distance of `got` from `want`, over the length of `want`.
 double characterErrorRate(const std::string& want, const std::string& got);
 

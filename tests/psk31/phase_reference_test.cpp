@@ -1,14 +1,17 @@
-// The phase reference's fading test across the quiet between transmissions:
-// a station that comes back after a spell of noise alone gets its absolute
-// phase scored at once when the channel was steady, and not when it was
-// fading.
+// The phase reference's fading tests: across the quiet between
+// transmissions, a station that comes back after a spell of noise alone gets
+// its absolute phase scored at once when the channel was steady, and not when
+// it was fading; and a slowly fading BPSK31 signal gets it scored where a
+// fast-fading one does not.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "modem_harness.h"
 #include "psk31/phase_reference.h"
+#include "simulation/channel.h"
 
 namespace psk31 {
 namespace {
@@ -92,6 +95,53 @@ TEST(PhaseReference, AStationBackAfterTheQuietKeepsTheSpreadItHad)
                 EXPECT_GT(mean, 0.8f) << c.channel << " seed " << seed;
             else
                 EXPECT_LT(mean, 0.2f) << c.channel << " seed " << seed;
+        }
+    }
+}
+
+// BPSK31 symbols (each neighbour leaking kIsi into a sample) through one
+// Watterson path at the symbol rate, at Es/N0 15 dB; the coherent weight the
+// reference hands on with each, over the last `tail` of them.
+float meanWeightOnFading(double spreadHz, uint64_t seed, int count, int tail)
+{
+    std::mt19937 random(static_cast<unsigned>(seed));
+    std::bernoulli_distribution bit(0.5);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    sim::FadingTap path(spreadHz, kSymbolRate, seed);
+    const float sigma = std::sqrt(0.5f / std::pow(10.0f, 1.5f));
+    std::vector<float> symbols(count);
+    for (float& x : symbols)
+        x = bit(random) ? 1.0f : -1.0f;
+    PhaseReference reference;
+    std::vector<float> weights;
+    for (int k = 0; k < count; ++k) {
+        const cf gain(path.next());
+        cf z;
+        float noise;
+        if (reference.process(testing::bpskSample(symbols, k) * gain + sigma * cf(gauss(random), gauss(random)), z, noise))
+            weights.push_back(reference.coherentWeight());
+    }
+    return meanOver(weights, static_cast<int>(weights.size()) - tail, static_cast<int>(weights.size()));
+}
+
+// The absolute phase is worth scoring through the fades of a 0.1 Hz Doppler
+// spread, not of 0.5 Hz (CCIR moderate) or 1 Hz (CCIR poor), where the power
+// swings just as deep. Judged over the last minute of 100 s, once the
+// reference has seen enough fades to tell.
+TEST(PhaseReference, ScoresTheAbsolutePhaseOfASlowlyFadingBpskSignal)
+{
+    struct Case {
+        const char* spread;
+        double spreadHz;
+        bool scoresAbsolutePhase;
+    };
+    for (const Case c : {Case{"0.1 Hz", 0.1, true}, Case{"0.5 Hz", 0.5, false}, Case{"1 Hz", 1.0, false}}) {
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            const float mean = meanWeightOnFading(c.spreadHz, seed, 100 * kSymbols, 60 * kSymbols);
+            if (c.scoresAbsolutePhase)
+                EXPECT_GT(mean, 0.6f) << c.spread << ", seed " << seed;
+            else
+                EXPECT_LT(mean, 0.15f) << c.spread << ", seed " << seed;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "modem_harness.h"
+#include "simulation/aprs_traffic.h"
 
 namespace psk31::testing {
 namespace {
@@ -42,7 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"QpskUsbMinus9dB", Mode::QpskUsb, -9}, Case{"QpskLsbMinus9dB", Mode::QpskLsb, -9}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The sideband sense matters: a QPSK31 signal read with the other sense is garbage.
 // On a fast-fading channel (CCIR poor: 1 Hz Doppler spread) the carrier's
 // phase cannot be followed through the fades; the decoder must then go by
 // each symbol's turn from the last, or a quarter of the text is lost.
@@ -72,6 +72,25 @@ INSTANTIATE_TEST_SUITE_P(Modes, OnFadingChannel,
                              return std::string(p.param.mode == Mode::Bpsk ? "Bpsk" : "QpskUsb");
                          });
 
+// On a slowly fading channel (CCIR good: 0.1 Hz Doppler spread, 0.5 ms) the
+// absolute phase holds through most of each fade, and BPSK31 scores it as
+// well as the turns: 30 APRS packets, four recordings at -4 dB, 4.2 % CER;
+// by the turns alone 5.2 %.
+TEST(OnSlowFading, BpskScoresTheAbsolutePhaseToo)
+{
+    std::string packets;
+    for (const std::string& p : sim::aprsPackets(5, 30))
+        packets += p + "\r";
+    const std::vector<int16_t> sent = transmit(packets, Mode::Bpsk, 1500);
+    std::size_t errors = 0;
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        const std::string got = receive(throughFading(sent, sim::kCcirGood, -4, seed), Mode::Bpsk, 1500).text;
+        errors += sim::editDistance(packets, got);
+    }
+    EXPECT_LE(static_cast<double>(errors) / (4.0 * packets.size()), 0.046);
+}
+
+// The sideband sense matters: a QPSK31 signal read with the other sense is garbage.
 TEST(RoundTrip, WrongSidebandDoesNotDecode)
 {
     const std::vector<int16_t> audio = transmit(kText, Mode::QpskUsb, 1300);

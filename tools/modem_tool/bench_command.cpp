@@ -199,13 +199,20 @@ struct FadingPoint {
 
 std::vector<FadingPoint> planFading(const Workload& full, bool quick, std::vector<Run>& runs)
 {
+    // (The open terminal was not measured on the good channel.)
     std::vector<FadingPoint> points = {
-        {"moderate", sim::kCcirModerate, -4, {0.07, -1}}, {"moderate", sim::kCcirModerate, 0, {0.05, 0.047}},
-        {"moderate", sim::kCcirModerate, 4, {-1, -1}},    {"poor", sim::kCcirPoor, -4, {-1, -1}},
-        {"poor", sim::kCcirPoor, 0, {0.065, -1}},         {"poor", sim::kCcirPoor, 4, {0.023, 0.011}},
+        {"good", sim::kCcirGood, -4, {-1, -1}},
+        {"good", sim::kCcirGood, 0, {-1, -1}},
+        {"good", sim::kCcirGood, 4, {-1, -1}},
+        {"moderate", sim::kCcirModerate, -4, {0.07, -1}},
+        {"moderate", sim::kCcirModerate, 0, {0.05, 0.047}},
+        {"moderate", sim::kCcirModerate, 4, {-1, -1}},
+        {"poor", sim::kCcirPoor, -4, {-1, -1}},
+        {"poor", sim::kCcirPoor, 0, {0.065, -1}},
+        {"poor", sim::kCcirPoor, 4, {0.023, 0.011}},
     };
     if (quick)
-        points = {points[1]};
+        points = {points[4]};  // moderate, 0 dB
     for (FadingPoint& p : points) {
         for (int m = 0; m < kBenchModeCount; ++m) {
             Run run;

@@ -130,12 +130,14 @@ const char* modeName(psk31::Mode mode)
 
 sim::FadingProfile parseFading(const std::string& text)
 {
+    if (text == "good")
+        return sim::kCcirGood;
     if (text == "moderate")
         return sim::kCcirModerate;
     if (text == "poor")
         return sim::kCcirPoor;
     if (text.find(',') == std::string::npos)
-        throw UsageError("--fading: '" + text + "' is not moderate, poor or SPREAD_HZ,DELAY_MS");
+        throw UsageError("--fading: '" + text + "' is not good, moderate, poor or SPREAD_HZ,DELAY_MS");
     const auto [spread, delay] = splitPair("fading", text);
     return {parseNumber("fading", spread, 0.0, 50.0), parseNumber("fading", delay, 0.0, 100.0)};
 }

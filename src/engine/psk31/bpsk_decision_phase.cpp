@@ -43,7 +43,7 @@ float BpskDecisionPhase::decision(int64_t index) const {
 DecoderInput BpskDecisionPhase::refined(int64_t index) const {
     const Held& centre = held_[index % kRing];
     DecoderInput out = centre.in;
-    if (out.weight < 1.0f) return out;
+    if (out.fading) return out;
     // Each sample against what it should be: its decided symbol plus the
     // part of each neighbour the matched filter lets in, all on the samples
     // as they came in (the blind reference's own wobble taken back out).

@@ -10,8 +10,8 @@
 // carrier's residual turn averaged over the last 32 symbols (the reference
 // measures that turn afresh every symbol, and at this SNR it is noisy
 // enough that a window this long turned by it lost a third of the gain on
-// prose). Where the reference reads the channel as fading (weight under 1)
-// samples pass unchanged.
+// prose). Where the reference reads the channel as fading, samples pass
+// unchanged.
 //
 // Our receiver on APRS traffic at -13 dB SNR, eight recordings: 1.05 ->
 // 0.97 % CER; on prose 0.64 -> 0.52 %; a carrier drifting 60 Hz a minute

@@ -146,7 +146,7 @@ cf DecisionAidedPhase::symbolAt(int64_t index) const {
 
 DecoderInput DecisionAidedPhase::refined(int64_t index) const {
     DecoderInput out = held_[index % kRing].in;
-    if (out.weight < 1.0f) return out;
+    if (out.fading) return out;
     // Each sample against what it should be: its decided symbol plus the
     // part of each neighbour the matched filter lets in.
     cf sum(0, 0);

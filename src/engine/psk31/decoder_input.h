@@ -10,13 +10,15 @@ namespace psk31 {
 // One sample for a trellis: turned near its symbol, unit amplitude; noise
 // variance per dimension; how far its absolute phase may be trusted (0..1);
 // the phase that was taken off it (e^{j phase}) and how fast that phase
-// moves on (radians a symbol: the carrier's residual frequency).
+// moves on (radians a symbol: the carrier's residual frequency); whether the
+// phase reference read the channel as fading there.
 struct DecoderInput {
     cf z{0, 0};
     float noise = 1;
     float weight = 1;
     cf turn{1, 0};
     float rate = 0;
+    bool fading = false;
 };
 
 // Turns `x` onto the phase of `sum`, a phase measured on the samples as they

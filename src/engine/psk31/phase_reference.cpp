@@ -38,6 +38,8 @@ void PhaseReference::reset() {
     fading_ = 0;
     short_ = false;
     coherentWeight_ = 1;
+    slowSum_ = {0, 0};
+    slowTotal_ = slowFilled_ = slowWeight_ = 0;
     localMeans_ = {};
     spreadHistory_.fill({});
     spreadHistoryAt_ = quietSymbols_ = 0;
@@ -148,7 +150,9 @@ bool PhaseReference::emit(cf& z, float& noise) {
         const float shortAbove = (shortCoherence - shortFloor) / (1 - shortFloor);
         fading_ += ((shortAbove - longAbove) - fading_) * (1.0f / 16.0f);
         short_ = fading_ > (order_ == 4 ? kLetGoQpsk : kLetGo);
-        if (short_) sum = shortSum;
+        // A slowly fading signal's absolute phase is scored too (see
+        // measureSlowness()), and the long window lags its fades.
+        if (short_ || (fading() && slowWeight_ > 0)) sum = shortSum;
         if (std::norm(sum) > 0) {
             // Of the M candidate phases take the one nearest the last, so the
             // reference never jumps by a multiple of 2 pi / M.
@@ -211,6 +215,7 @@ bool PhaseReference::emit(cf& z, float& noise) {
     // measureSnr), so it goes by the means scaled up to what they hold.
     steadySpread_ = relativeSpread(localMeans_.mean / localMeans_.filled, localMeans_.square / localMeans_.filled);
     coherentWeight_ = std::clamp((kFadingSpread - spread_) / (kFadingSpread - kSteadySpread), 0.0f, 1.0f);
+    if (order_ == 2 && !coherent_) measureSlowness();
     const float longNoise = order_ == 2 ? quadrature_ : std::max(0.5f * (meanSquare_ - longA2), 0.0f);
     float a2 = std::max(localPower - 2 * longNoise, 0.1f * longA2);
     float noiseVar;
@@ -230,6 +235,37 @@ bool PhaseReference::emit(cf& z, float& noise) {
     z = turned / a;
     noise = noiseVar / a2;
     return true;
+}
+
+// BPSK31 on a fading channel goes by each symbol's turn from the last, and
+// where the fading is fast that is the best it can do: the absolute phase
+// moves within any window long enough to measure it. Where the fading is slow
+// (a spread of 0.1 to 0.3 Hz, as on a good ionospheric path) the absolute
+// phase on the short window holds through most of each fade, and scoring it
+// gains what coherent detection gains in noise: with a 0.1 Hz spread and
+// 0.5 ms delay, four recordings a point, CER at -4 / 0 / +4 dB 5.20 / 1.99 /
+// 0.91 % by the turns alone, 3.79 / 1.23 / 0.58 % so; plain differential
+// detection 6.11 / 2.45 / 1.05 %. Where it is not slow it costs: on CCIR
+// poor (1 Hz, 2 ms) at +4 dB the absolute phase scored on the short window
+// read 6.55 % against 3.17 % by the turns, on the long window 10.5 %. So the
+// weight goes by how alike the modulation-free samples are kSlownessLag
+// symbols (half a second) apart, the residual carrier turn taken out, over
+// about 16 s of signal (the quiet between transmissions left out, as for the
+// spread). A 0.5 Hz spread still reads slow now and then; a ramp from 0.55
+// cost it 5 % more errors at +4 dB (2.24 against 2.14 %), from kFast nothing.
+void PhaseReference::measureSlowness() {
+    static_assert(kSlownessLag < 2 * kHalfWindowBpsk + 1);
+    constexpr float kRate = 1.0f / 512.0f;
+    constexpr float kFast = 0.65f, kSlow = 0.85f;
+    // Half filled: until then the means rest on too few fades to tell.
+    constexpr float kFilled = 0.5f;
+    const cf newest = powered_[(head_ + window_ - 1) % window_];
+    const cf older = powered_[(head_ + window_ - 1 - kSlownessLag) % window_];
+    if (holding_ || std::norm(newest) == 0 || std::norm(older) == 0) return;
+    slowSum_ += (newest * std::conj(older) * std::polar(1.0f, -kSlownessLag * turn_) - slowSum_) * kRate;
+    slowTotal_ += (std::abs(newest) * std::abs(older) - slowTotal_) * kRate;
+    slowFilled_ += (1 - slowFilled_) * kRate;
+    slowWeight_ = slowFilled_ < kFilled ? 0.0f : std::clamp((slowness() - kFast) / (kSlow - kFast), 0.0f, 1.0f);
 }
 
 // A strong QPSK31 station drifting away faster than the frequency loop

@@ -9,6 +9,7 @@
 // unit amplitude, with the noise variance per dimension on that scale.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -93,7 +94,16 @@ public:
     bool lettingGo() const { return short_; }
     // For the sample just emitted: how far the decoder may lean on its
     // absolute phase (1) rather than only on its turn from the last (0).
-    float coherentWeight() const { return coherentWeight_; }
+    float coherentWeight() const { return std::max(coherentWeight_, slowWeight_); }
+    // Whether the local power swings as a fading signal's does; the
+    // decision-aided phase stages then hand the sample on as it is.
+    bool fading() const { return coherentWeight_ < 1.0f; }
+    // BPSK31: how alike the modulation-free samples kSlownessLag symbols
+    // apart have been over the last 16 s or so of signal, 0..1: near 1 on a
+    // steady carrier; on the bench's fading channels 0.8 to 0.9 with a
+    // 0.1 Hz spread, 0.6 at 0.3 Hz, 0.4 at 0.5 Hz, 0.2 at 1 Hz.
+    float slowness() const { return slowTotal_ > 0 ? std::abs(slowSum_) / slowTotal_ : 0.0f; }
+    static constexpr int kSlownessLag = 16;
 
 private:
     bool emit(cf& z, float& noise);
@@ -101,6 +111,7 @@ private:
     cf modulationFree(cf y) const;
     void measureSnr(int centre, cf unturn, float rate);
     void measureBeyondReach(float limit);
+    void measureSlowness();
     cf pairSum(float* total = nullptr) const;
 
     int order_ = 2;
@@ -125,7 +136,12 @@ private:
     std::array<float, 2 * kShortHalf + 1> shortWeights_{};
     float fading_ = 0;    // how much better the short window holds together
     bool short_ = false;  // using the short window
-    float coherentWeight_ = 1;
+    float coherentWeight_ = 1;  // by the local power's spread
+    // A slowly fading BPSK31 signal (measureSlowness()).
+    cf slowSum_{0, 0};      // running mean of one sample times the one kSlownessLag back
+    float slowTotal_ = 0;   // and of their sizes' product
+    float slowFilled_ = 0;  // how far those means have filled, 0..1
+    float slowWeight_ = 0;
     // Running means of the local power and its square over 64 symbols, and
     // how far they have filled since they started from nothing (0..1).
     struct SpreadMeans {

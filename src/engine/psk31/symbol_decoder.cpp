@@ -41,8 +41,12 @@ void SymbolDecoder::decode(cf z, float noise, CharacterSink& sink) {
 }
 
 bool SymbolDecoder::prepare(cf z, float noise, DecoderInput& out) {
-    const DecoderInput in{z, noise, reference_.coherentWeight(), std::polar(1.0f, reference_.phase()),
-                          reference_.residualTurn()};
+    const DecoderInput in{z,
+                          noise,
+                          reference_.coherentWeight(),
+                          std::polar(1.0f, reference_.phase()),
+                          reference_.residualTurn(),
+                          reference_.fading()};
     inputs_[inputHead_] = in;
     inputHead_ = (inputHead_ + 1) % kFitSymbols;
     inputCount_ = std::min(inputCount_ + 1, kFitSymbols);

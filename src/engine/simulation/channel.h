@@ -39,6 +39,7 @@ struct FadingProfile {
     double spreadHz = 0.0;
     double delayMs = 0.0;
 };
+inline constexpr FadingProfile kCcirGood{0.1, 0.5};
 inline constexpr FadingProfile kCcirModerate{0.5, 1.0};
 inline constexpr FadingProfile kCcirPoor{1.0, 2.0};
 
