@@ -376,6 +376,29 @@ TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies)
     }
 }
 
+// On a slowly fading channel (CCIR good: 0.1 Hz, 0.5 ms) a fade lasts
+// several seconds, longer than the quality a character is judged by used to
+// reach, and QPSK31's code copies through much of it: at the default squelch
+// packets the decoder copied in a long fade were lost (11 over these three
+// recordings of 30); now at most one.
+TEST(Quality, TheDefaultSquelchHoldsThroughALongFade)
+{
+    std::string text = "\r";
+    std::vector<std::string> packets = sim::aprsPackets(3, 30);
+    for (const std::string& p : packets)
+        text += p + "\r";
+    const std::vector<int16_t> over = transmit(text, Mode::QpskUsb, 1500);
+    int lost = 0;
+    for (uint64_t seed = 1; seed <= 3; ++seed) {
+        const std::vector<int16_t> audio = throughFading(over, sim::kCcirGood, 4, seed);
+        const std::string open = receive(audio, Mode::QpskUsb, 1500, 50, 0).text;
+        const std::string squelched = receive(audio, Mode::QpskUsb, 1500, 50, 25).text;
+        for (const std::string& p : packets)
+            lost += open.find(p + "\r") != std::string::npos && squelched.find(p + "\r") == std::string::npos;
+    }
+    EXPECT_LE(lost, 1);
+}
+
 // Where a transmission starts and ends, the noise beside it prints nothing,
 // live or at the end of a recording: the quality a character is judged by
 // reaches across the edge to the signal, so before the edges were told by

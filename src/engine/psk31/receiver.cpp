@@ -99,15 +99,32 @@ int Receiver::quality() const {
 // two seconds after them: the settling at the start of a signal costs
 // nothing, and neither does a fade, while the moments where noise alone
 // reads like a weak signal are too short to count.
+//
+// On a slowly fading channel (CCIR good, 0.1 Hz) a fade lasts several
+// seconds, and QPSK31's code copies through much of it: there the squelch
+// cost QPSK31 a tenth of its APRS packets at +4 dB (three recordings of 100:
+// 74, 76, 76 exact against 87, 88, 85 with the squelch open). So a character
+// also passes where the quality held for a second both within kFadeReach
+// symbols (five seconds) before it and within as many after it: a fade has
+// the signal on both sides, noise beside a transmission's start or end only
+// on one (and noise alone reaching a second's worth twice in ten seconds
+// printed no more than before: 7 characters in an hour, in QPSK31, both ways).
 int Receiver::releasedQuality() const {
-    std::array<uint8_t, kQualityAhead + kQualityBehind + 1> seen{};
-    std::size_t n = 0;
     const int delay = decoder_.delay();
-    for (int64_t back = delay - kQualityAhead; back <= delay + kQualityBehind; ++back)
+    const int near = heldQuality(delay - kQualityAhead, delay + kQualityBehind, kQualityHeld);
+    const int after = heldQuality(delay - kFadeReach, delay, kQualityHeld);
+    const int before = heldQuality(delay, delay + kFadeReach, kQualityHeld);
+    return std::max(near, std::min(after, before));
+}
+
+int Receiver::heldQuality(int newest, int oldest, std::size_t held) const {
+    std::array<uint8_t, kQualityHistory> seen{};
+    std::size_t n = 0;
+    for (int64_t back = newest; back <= oldest; ++back)
         if (back >= 1 && back <= symbolCount_) seen[n++] = qualityAt_[(symbolCount_ - back) % kQualityHistory];
-    if (n < kQualityHeld) return 0;
-    std::nth_element(seen.begin(), seen.begin() + (kQualityHeld - 1), seen.begin() + n, std::greater<>());
-    return seen[kQualityHeld - 1];
+    if (n < held) return 0;
+    std::nth_element(seen.begin(), seen.begin() + (held - 1), seen.begin() + n, std::greater<>());
+    return seen[held - 1];
 }
 
 CarrierAcquisition::LockFacts Receiver::lockFacts() const { return {qualitySlow_, decoder_.coherence(), residualHz()}; }

@@ -16,6 +16,7 @@
 // and applies the moves it answers with.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,9 @@ private:
     };
     void onSymbol(cf y, CharacterSink& sink);
     int releasedQuality() const;
+    // The quality held for `held` symbols among those from `newest` to
+    // `oldest` symbols back; 0 if fewer are in.
+    int heldQuality(int newest, int oldest, std::size_t held) const;
     // Releases what the decoder holds but for what the last `quietSymbols`
     // symbols (after the signal had gone) decided.
     void release(CharacterSink& sink, int quietSymbols);
@@ -89,11 +93,12 @@ private:
     int squelchLevel_ = 0;
     int squelchSpeed_ = 0;
     // Quality when each recent symbol arrived (see releasedQuality()).
-    static constexpr int kQualityHistory = 256;
+    static constexpr int kQualityHistory = 512;
     static constexpr int kQualityAhead = 64;         // symbols after a character's own
     static constexpr int kQualityBehind = 40;        // and before them
     static constexpr std::size_t kQualityHeld = 32;  // symbols at a quality, for it to count
-    static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + kQualityBehind);
+    static constexpr int kFadeReach = 160;           // symbols either side, through a long fade
+    static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + std::max(kQualityBehind, kFadeReach));
     static_assert(SignalEdges::kHistory > SymbolDecoder::kMaxDelay + kVaricodeMaxLength + 2 + SignalEdges::kBeside);
     std::array<uint8_t, kQualityHistory> qualityAt_{};
     // Where the mixer sat when each recent symbol arrived (see residualHz()).
