@@ -384,7 +384,7 @@ TEST(Quality, TheDefaultSquelchCostsNoPacketTheDecoderCopies)
 TEST(Quality, TheDefaultSquelchHoldsThroughALongFade)
 {
     std::string text = "\r";
-    std::vector<std::string> packets = sim::aprsPackets(3, 30);
+    const std::vector<std::string> packets = sim::aprsPackets(3, 30);
     for (const std::string& p : packets)
         text += p + "\r";
     const std::vector<int16_t> over = transmit(text, Mode::QpskUsb, 1500);
