@@ -44,7 +44,8 @@ Signal makeSignal(int count, float esN0Db, float turn, unsigned seed)
     Signal s;
     for (int k = 0; k < count; ++k) {
         s.carrier.push_back(0.7f + turn * static_cast<float>(k));
-        const cf y = testing::bpskSample(symbols, k) * std::polar(1.0f, s.carrier.back()) + sigma * cf(gauss(random), gauss(random));
+        const cf y = testing::bpskSample(symbols, k) * std::polar(1.0f, s.carrier.back())
+                     + sigma * cf(gauss(random), gauss(random));
         cf z;
         float noise;
         if (reference.process(y, z, noise))

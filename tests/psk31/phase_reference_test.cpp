@@ -115,10 +115,11 @@ float meanWeightOnFading(double spreadHz, uint64_t seed, int count, int tail)
     PhaseReference reference;
     std::vector<float> weights;
     for (int k = 0; k < count; ++k) {
-        const cf gain(path.next());
+        const cf y
+            = testing::bpskSample(symbols, k) * cf(path.next()) + sigma * cf(gauss(random), gauss(random));
         cf z;
         float noise;
-        if (reference.process(testing::bpskSample(symbols, k) * gain + sigma * cf(gauss(random), gauss(random)), z, noise))
+        if (reference.process(y, z, noise))
             weights.push_back(reference.coherentWeight());
     }
     return meanOver(weights, static_cast<int>(weights.size()) - tail, static_cast<int>(weights.size()));

@@ -98,12 +98,6 @@ public:
     // Whether the local power swings as a fading signal's does; the
     // decision-aided phase stages then hand the sample on as it is.
     bool fading() const { return coherentWeight_ < 1.0f; }
-    // BPSK31: how alike the modulation-free samples kSlownessLag symbols
-    // apart have been over the last 16 s or so of signal, 0..1: near 1 on a
-    // steady carrier; on the bench's fading channels 0.8 to 0.9 with a
-    // 0.1 Hz spread, 0.6 at 0.3 Hz, 0.4 at 0.5 Hz, 0.2 at 1 Hz.
-    float slowness() const { return slowTotal_ > 0 ? std::abs(slowSum_) / slowTotal_ : 0.0f; }
-    static constexpr int kSlownessLag = 16;
 
 private:
     bool emit(cf& z, float& noise);
@@ -137,7 +131,13 @@ private:
     float fading_ = 0;    // how much better the short window holds together
     bool short_ = false;  // using the short window
     float coherentWeight_ = 1;  // by the local power's spread
-    // A slowly fading BPSK31 signal (measureSlowness()).
+    // A slowly fading BPSK31 signal (measureSlowness()). Slowness: how alike
+    // the modulation-free samples kSlownessLag symbols apart have been over
+    // the last 16 s or so of signal, 0..1: near 1 on a steady carrier; on the
+    // bench's fading channels 0.8 to 0.9 with a 0.1 Hz spread, 0.6 at 0.3 Hz,
+    // 0.4 at 0.5 Hz, 0.2 at 1 Hz.
+    static constexpr int kSlownessLag = 16;
+    float slowness() const { return slowTotal_ > 0 ? std::abs(slowSum_) / slowTotal_ : 0.0f; }
     cf slowSum_{0, 0};      // running mean of one sample times the one kSlownessLag back
     float slowTotal_ = 0;   // and of their sizes' product
     float slowFilled_ = 0;  // how far those means have filled, 0..1

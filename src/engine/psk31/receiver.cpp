@@ -106,11 +106,11 @@ int Receiver::quality() const {
 // 74, 76, 76 exact against 87, 88, 85 with the squelch open). So a character
 // also passes where the quality held for a second both within kFadeReach
 // symbols (five seconds) before it and within as many after it, or as many
-// as have come in since (the decoder's delay: three seconds in BPSK31,
-// five in QPSK31): a fade has
-// the signal on both sides, noise beside a transmission's start or end only
-// on one (and noise alone reaching a second's worth twice in ten seconds
-// printed no more than before: 7 characters in an hour, in QPSK31, both ways).
+// as have come in since (the decoder's delay: three seconds in BPSK31, five
+// in QPSK31): a fade has the signal on both sides, noise beside a
+// transmission's start or end only on one. (Noise alone reaching a second's
+// worth twice in ten seconds printed no more than before: 7 characters in an
+// hour, in QPSK31, both ways.)
 int Receiver::releasedQuality() const {
     const int delay = decoder_.delay();
     const int near = heldQuality(delay - kQualityAhead, delay + kQualityBehind, kQualityHeld);
