@@ -2,14 +2,23 @@
 // program, and the INI module's conventions on top of them.
 #include "shell/INI.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QStringList>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
+
+#include "shell/WholeFile.h"
 
 namespace {
 
@@ -73,30 +82,46 @@ std::optional<QStringList> ReadLines(const QString& path)
     return lines;
 }
 
-// Replaces the file in one step: a temporary file beside it is written and
-// renamed over the old one, so readers see either the old or the new profile.
-// A writable profile in a folder that is not writable (a system-wide install
-// with one file opened up) cannot be replaced that way; it is written in
-// place instead, which is not atomic but the only way to keep it current.
+// Profiles whose last write failed: that is said once, and again only after
+// a write has succeeded in between, so a full disk does not flood the log.
+QSet<QString>& UnwritableFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+bool WriteFailed(const QString& path, const QString& why)
+{
+    if (!UnwritableFiles().contains(path)) {
+        UnwritableFiles().insert(path);
+        std::fprintf(stderr,
+                     "sonvale: cannot write the profile %s: %s; the file keeps what it held before, and "
+                     "settings changed now are not saved\n",
+                     qPrintable(path), qPrintable(why));
+        std::fflush(stderr);
+    }
+    return false;
+}
+
+// Replaces the file whole (see ReplaceWholeFile): readers see either the old
+// or the new profile, also when the disk is full.
 bool ReplaceFile(const QString& path, const QStringList& lines)
 {
     // A read-only profile stays as it is, even for a user whom the system
     // would let replace it.
     const QFileInfo info(path);
     if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        return false;
+        return WriteFailed(path, QStringLiteral("it is read-only"));
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toLatin1();
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false;  // QSaveFile discards the temporary file
-    return file.commit();
+    const QString why = ReplaceWholeFile(path, bytes);
+    if (!why.isEmpty())
+        return WriteFailed(path, why);
+    UnwritableFiles().remove(path);
+    return true;
 }
 
 // Where the first section of that name starts (its header line) and ends
@@ -198,6 +223,21 @@ QString ProfileRead(const QString& file, const QString& section, const QString& 
         }
     }
     return value.left(bufferSize - 1);
+}
+
+QString ProfileReadProblem(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
+        return {};  // no file: the reader gives the defaults, the writer makes one
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder");
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return {};
 }
 
 bool ProfileWrite(const QString& file, const QString& section, const QString& key,

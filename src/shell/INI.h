@@ -1,8 +1,8 @@
 // The profile (INI) store: every setting of the program is read and written
 // through these functions. Files are 8-bit Latin-1 text with CR LF line ends.
 // Nothing is cached: every call goes to the file, and every write replaces the
-// file atomically (a temporary file beside it, then a rename), so a crash or a
-// full disk never leaves a torn profile.
+// file whole (shell/WholeFile.h), so a crash or a full disk never leaves a torn
+// profile.
 #pragma once
 
 #include <QString>
@@ -16,12 +16,19 @@
 // without regard to case.
 QString ProfileRead(const QString& file, const QString& section, const QString& key,
                     const QString& defaultValue, int bufferSize);
+// Why a file that exists cannot be read as a profile ("it is a folder", or
+// the system's text, e.g. for missing permission); empty text when it can be
+// read or is not there. The writer leaves such a file alone.
+QString ProfileReadProblem(const QString& file);
 // Writes section/key = value, creating the file and section when missing,
 // replacing an existing key where it stands and adding a new key at the end of
 // its section (a new section at the end of the file). A null value
 // (std::nullopt) deletes the key. Comment lines (";") and lines without "="
 // are kept. Returns false on failure, leaving the old file intact; a profile
-// without its owner's write permission counts as read-only.
+// without its owner's write permission counts as read-only. A failed write is
+// said on standard error, once until a write of that file succeeds again; a
+// file that cannot be read is not written, and not said here (the loader
+// says it once per start).
 bool ProfileWrite(const QString& file, const QString& section, const QString& key,
                   const std::optional<QString>& value);
 

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 #include "ui/UpDownScrollBar.h"
 
 #include "gateway/ClientServer.h"
@@ -93,6 +94,15 @@ bool frmPSK::Form_Load()
     const QString profileFolder = m_env.profileFolder.isEmpty() ? m_env.programFolder : m_env.profileFolder;
     QDir().mkpath(profileFolder);
     m_strIniName = profileFolder + QLatin1Char('/') + m_env.exeBaseName + QStringLiteral(".INI");
+    // A profile that is there but cannot be read runs the program on its
+    // defaults, and the file is left alone: said once, not at every key.
+    if (const QString why = ProfileReadProblem(m_strIniName); !why.isEmpty()) {
+        std::fprintf(stderr,
+                     "sonvale: cannot read the profile %s: %s; running on the default settings, and the "
+                     "file is not written\n",
+                     qPrintable(m_strIniName), qPrintable(why));
+        std::fflush(stderr);
+    }
     // A new profile gets its sections and defaults; then every setting loads.
     SeedNewProfile();
     LoadSettings();

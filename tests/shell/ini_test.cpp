@@ -1,11 +1,14 @@
 // The profile reader and writer and the INI module's conventions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
 
 #include "shell/INI.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -160,7 +163,10 @@ TEST_F(IniTest, TextIsLatin1)
 // as root, folder permissions alone would not stop the write.
 class UnprivilegedScope {
 public:
-    UnprivilegedScope() : m_wasRoot(::geteuid() == 0) { m_ok = !m_wasRoot || ::seteuid(65534) == 0; }
+    explicit UnprivilegedScope(bool drop = true) : m_wasRoot(drop && ::geteuid() == 0)
+    {
+        m_ok = !m_wasRoot || ::seteuid(65534) == 0;
+    }
     ~UnprivilegedScope()
     {
         if (m_wasRoot && m_ok) [[maybe_unused]]
@@ -214,6 +220,151 @@ TEST_F(IniTest, WritableProfileInReadOnlyFolderIsWrittenInPlace)
     QFile::setPermissions(dir.path(), readOnlyFolder | QFileDevice::WriteOwner);
     EXPECT_EQ(Bytes(), "[SETUP]\r\nK=new\r\nADDED=d\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("test.INI")});
+}
+
+// rwxr-xr-x: a folder that a user other than its owner may look into.
+const QFileDevice::Permissions kOpenFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+      | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+int LinesWith(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A full disk while the profile grows: whichever way the file is replaced,
+// a write that does not fit leaves the old profile whole, and the failure is
+// said once, and again only after a write has succeeded in between.
+TEST_F(IniTest, FullDiskLeavesTheOldProfileWholeAndSaysSoOnce)
+{
+    // Bigger than all the expected messages: the limit holds the file that
+    // captures standard error to the same size.
+    const rlim_t limit = 1000;
+    const QByteArray before = "[SETUP]\r\nK=" + QByteArray(900, 'o') + "\r\n";
+    const QString grown(1100, QLatin1Char('n'));
+    const QFileDevice::Permissions readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "temporary file renamed over it");
+        const QString folder
+            = dir.path() + (inPlace ? QStringLiteral("/in-place") : QStringLiteral("/replaced"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), kOpenFolder));  // reachable for another user
+        const QString path = folder + QStringLiteral("/test.INI");
+        WriteFile(path, before);
+        if (inPlace) {
+            // A profile of its own in a folder that is not: as in a
+            // system-wide install with one file opened up.
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(path.toLocal8Bit().constData(), 65534, static_cast<gid_t>(-1)), 0);
+            }
+            ASSERT_TRUE(QFile::setPermissions(folder, readOnlyFolder));
+        }
+        auto writeOnFullDisk = [&](const QString& key) {
+            UnprivilegedScope unprivileged(inPlace);
+            FileSizeLimit full(limit);
+            EXPECT_TRUE(unprivileged.ok() && full.ok());
+            return IniWriteString(path, kSetup, key, grown);
+        };
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(writeOnFullDisk(QStringLiteral("K")), 0);
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(writeOnFullDisk(QStringLiteral("NEW")), 0);
+        EXPECT_EQ(FileBytes(path), before);
+        {
+            UnprivilegedScope unprivileged(inPlace);
+            EXPECT_EQ(IniWriteString(path, kSetup, QStringLiteral("K"), QStringLiteral("short")), 1);
+        }
+        EXPECT_EQ(writeOnFullDisk(QStringLiteral("K")), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(FileBytes(path), "[SETUP]\r\nK=short\r\n");
+        const std::string said = "sonvale: cannot write the profile " + path.toStdString()
+                                 + ": File too large; the file keeps what it held before, and settings "
+                                   "changed now are not saved\n";
+        EXPECT_EQ(LinesWith(err, said), 2) << err;
+        EXPECT_EQ(LinesWith(err, "sonvale:"), 2) << err;
+        QFile::setPermissions(folder, readOnlyFolder | QFileDevice::WriteOwner);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("test.INI")});
+    }
+}
+
+// The profile replaced through a temporary file is still the user's file:
+// private stays private, and a link to it stays a link.
+TEST_F(IniTest, ReplacedProfileKeepsItsPermissionsAndItsLink)
+{
+    const QString real = dir.path() + QStringLiteral("/real.INI");
+    WriteFile(real, "[SETUP]\r\nK=old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::link(real, Path()));
+
+    EXPECT_EQ(IniWriteString(Path(), kSetup, QStringLiteral("K"), QStringLiteral("new")), 1);
+
+    EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+    EXPECT_EQ(FileBytes(real), "[SETUP]\r\nK=new\r\n");
+    struct stat info;
+    ASSERT_EQ(::stat(real.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// A profile that exists but cannot be read is named with the reason, and the
+// writer leaves it alone (without a word of its own: the loader says it).
+TEST_F(IniTest, UnreadableProfileIsNamedWithItsReasonAndNeverWritten)
+{
+    const QString folder = dir.path() + QStringLiteral("/folder.INI");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString locked = dir.path() + QStringLiteral("/locked.INI");
+    WriteFile(locked, "[SETUP]\r\nK=old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const QString plain = dir.path() + QStringLiteral("/plain.INI");
+    WriteFile(plain, "[SETUP]\r\nK=old\r\n");
+    // As root, the files' permissions count only for another user, who must
+    // reach the folder.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), kOpenFolder));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(locked.toLocal8Bit().constData(), 65534, static_cast<gid_t>(-1)), 0);
+    }
+
+    testing::internal::CaptureStderr();
+    {
+        UnprivilegedScope unprivileged;
+        ASSERT_TRUE(unprivileged.ok());
+        const std::pair<QString, QString> cases[] = {
+            {folder, QStringLiteral("it is a folder")},
+            {locked, QStringLiteral("Permission denied")},
+            {plain, QString()},
+            {dir.path() + QStringLiteral("/none.INI"), QString()},
+        };
+        for (const auto& [path, why] : cases)
+            EXPECT_EQ(ProfileReadProblem(path), why) << path.toStdString();
+        EXPECT_EQ(IniReadString(folder, kSetup, QStringLiteral("K"), QStringLiteral("d")),
+                  QStringLiteral("d"));
+        EXPECT_EQ(IniReadString(locked, kSetup, QStringLiteral("K"), QStringLiteral("d")),
+                  QStringLiteral("d"));
+        EXPECT_EQ(IniWriteString(locked, kSetup, QStringLiteral("K"), QStringLiteral("new")), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_EQ(FileBytes(locked), "[SETUP]\r\nK=old\r\n");
 }
 
 }  // namespace

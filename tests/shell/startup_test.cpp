@@ -5,8 +5,10 @@
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <string>
 
 #include "shell/ContextIDs.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -120,6 +122,64 @@ TEST_F(StartupTest, ClosingByMenuAndByCloseBoxGiveIdenticalProfiles)
 
     EXPECT_TRUE(byMenu.contains(QStringLiteral("WINDOW_LEFT=")));
     EXPECT_EQ(byMenu, byCloseBox);
+}
+
+int LinesWith(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Start-up writes every missing key back. On a full disk each of those writes
+// fails: the profile stays as it was and the failure is said once, not once
+// per key.
+TEST_F(StartupTest, StartingOnAFullDiskLeavesTheProfileAsItWasAndSaysSoOnce)
+{
+    // A padding comment, so the limit stays above what standard error takes.
+    WriteProfile(QStringLiteral("[SETUP]\nPREAMBLE=CQ TEST\n; ") + QString(900, QLatin1Char('-')) + "\n");
+    const QString before = ReadProfile();
+
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit full(static_cast<rlim_t>(before.size()) + 8);
+        ASSERT_TRUE(full.ok());
+        frmPSK& w = MakeWindow();
+        EXPECT_EQ(w.strPreamble(), QStringLiteral("CQ TEST"));
+        EXPECT_EQ(w.lngCwIdMins(), 29);  // the defaults in force for the run
+        CloseWindow();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(ReadProfile(), before);
+    EXPECT_EQ(LinesWith(err, "sonvale: cannot write the profile " + IniPath().toStdString()
+                                 + ": File too large; the file keeps what it held before, and settings "
+                                   "changed now are not saved\n"),
+              1)
+        << err;
+    EXPECT_EQ(LinesWith(err, "cannot write"), 1) << err;
+}
+
+// A profile that cannot be read runs the program on its defaults: said once
+// at start, with the file and why, and the file is left alone.
+TEST_F(StartupTest, ProfileThatIsAFolderIsNamedOnceAndLeftAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+
+    testing::internal::CaptureStderr();
+    frmPSK& w = MakeWindow();
+    EXPECT_EQ(w.strPreamble(), QStringLiteral("APRS TEST"));
+    CloseWindow();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(LinesWith(err, "sonvale: cannot read the profile " + IniPath().toStdString()
+                                 + ": it is a folder; running on the default settings, and the file is "
+                                   "not written\n"),
+              1)
+        << err;
+    EXPECT_EQ(LinesWith(err, "profile"), 1) << err;
+    EXPECT_TRUE(QDir(IniPath()).isEmpty());
 }
 
 }  // namespace
