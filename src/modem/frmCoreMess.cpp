@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 
@@ -41,6 +43,32 @@ frmCoreMess::frmCoreMess(QWidget* owner, int screenWidth, int screenHeight)
     // Centred on the screen, halves rounded to even like every conversion.
     move(static_cast<int>(std::nearbyint((screenWidth - kWidth) / 2.0)),
          static_cast<int>(std::nearbyint((screenHeight - kHeight) / 2.0)));
+
+    if (owner)
+        owner->installEventFilter(this);
+}
+
+bool frmCoreMess::eventFilter(QObject* watched, QEvent* event)
+{
+    // When the owner goes to the screen, this window comes back in front of
+    // it: queued, so the owner's own show has reached the window system first.
+    if (watched == parentWidget() && event->type() == QEvent::Show && isVisible())
+        QTimer::singleShot(0, this, &frmCoreMess::ComeToFront);
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmCoreMess::ComeToFront()
+{
+    if (!isVisible())
+        return;
+    // Made before its owner had a window of its own, it may not know it
+    // belongs to it; the window manager keeps an owned window above.
+    QWindow* own = windowHandle();
+    QWindow* owner = parentWidget() ? parentWidget()->window()->windowHandle() : nullptr;
+    if (own && owner && own->transientParent() != owner)
+        own->setTransientParent(owner);
+    raise();
+    activateWindow();
 }
 
 void frmCoreMess::SetMessage(const QString& text)

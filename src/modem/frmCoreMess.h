@@ -32,8 +32,14 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Watches the owner: shown after this window (the first start fails
+    // before the main window is on the screen), it would cover it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts this window in front of its owner and gives it the focus.
+    void ComeToFront();
+
     QString m_message;
     bool m_unloading = false;
 };

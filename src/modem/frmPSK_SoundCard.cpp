@@ -3,6 +3,7 @@
 // whether the card stopped delivering data or the last attempt failed.
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdio>
 #include <iterator>
 
 #include "modem/frmCoreMess.h"
@@ -105,6 +106,19 @@ bool frmPSK::StartSoundCard(bool blnFirstStart)
                             + strSoundCardErrors[static_cast<std::size_t>(code)] + QStringLiteral("'")
                             + QStringLiteral("\r\n") + QStringLiteral("Will keep trying every 10 seconds.");
     showError(message);
+    // How to choose another card is more than the window can say: standard
+    // error tells it, at the first failure of a run only, since the watchdog
+    // retries for as long as the program runs.
+    if (!blnSoundCardHintSaid) {
+        blnSoundCardHintSaid = true;
+        std::fprintf(
+            stderr,
+            "sonvale: the sound card could not be started; \"%s --list-sound-cards\" lists the sound "
+            "devices: name one in the profile %s as [AUDIO] DEVICE (or its number as [SETUP] "
+            "SOUND_CARD)\n",
+            qPrintable(m_env.exeBaseName), qPrintable(strIniName()));
+        std::fflush(stderr);
+    }
     // The watchdog retries once more than ten ticks have passed from here.
     lngLastDataTick = lngTick;
     Timer1->start();

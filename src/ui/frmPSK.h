@@ -159,6 +159,7 @@ public:
     std::array<QString, 34> strSoundCardErrors;  // indices 10..33 used
     bool blnSoundCardOpen = false;
     frmCoreMess* fCoreMess = nullptr;
+    bool blnSoundCardHintSaid = false;  // how to choose a card, said once a run
 
     // ---- the modem's notifications (modem/frmPSK_Notifications.cpp) ---------
     // ISubclass: the modem's four notifications arrive here.

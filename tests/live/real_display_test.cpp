@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "live/LiveProgram.h"
@@ -61,6 +63,34 @@ std::optional<QString> ClipboardOnceItHolds(const XDisplay& x, const QString& ex
 
 const QString kMainWindow = QStringLiteral("^Sonvale V1");
 const QString kSetupDialog = QStringLiteral("^Sonvale Setup$");
+const QString kErrorWindow = QStringLiteral("^Sonvale - Error in PSKCore\\.DLL$");
+
+// The top-level windows from bottom to top as the screen stacks them: the
+// window manager's list when there is one, else the X server's own.
+std::vector<qulonglong> Stacking(const XDisplay& x, bool windowManager)
+{
+    std::vector<qulonglong> ids;
+    const QRegularExpression id(
+        windowManager ? QStringLiteral("0x[0-9a-fA-F]+") : QStringLiteral("^\\s+(0x[0-9a-fA-F]+)\\s"),
+        QRegularExpression::MultilineOption);
+    const auto listed
+        = windowManager
+              ? x.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+              : x.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    if (!listed)
+        return ids;
+    for (auto m = id.globalMatch(QString::fromLatin1(*listed)); m.hasNext();)
+        ids.push_back(m.next().captured(windowManager ? 0 : 1).toULongLong(nullptr, 16));
+    if (!windowManager)
+        std::reverse(ids.begin(), ids.end());  // xwininfo lists the top one first
+    return ids;
+}
+
+QString Hex(const QString& windowId)
+{
+    return QStringLiteral("0x") + QString::number(windowId.toULongLong(), 16);
+}
 
 // Starts the program on the display and waits for its main window.
 QString StartOn(const XDisplay& x, LiveProgram& program, const QProcessEnvironment& extra = {})
@@ -174,6 +204,59 @@ TEST(RealDisplay, StoredGeometryComesBackUnderAWindowManager)
         expected.last() = restore ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
         EXPECT_EQ(now.join(u' ').toStdString(), expected.join(u' ').toStdString())
             << (restore ? "restored" : "maximised");
+    }
+}
+
+// No sound card at the first start: the error window is shown while start-up
+// runs, before the main window is. Once both are up it must stand in front
+// of the main window, belong to it, and (under a window manager) have the
+// focus: behind the main window nobody sees it. Standard error says how to
+// choose a card.
+TEST(RealDisplay, FirstStartErrorWindowStandsInFrontOfTheMainWindow)
+{
+    for (const bool windowManager : {true, false}) {
+        SCOPED_TRACE(windowManager ? "under openbox" : "without a window manager");
+        XDisplay x;
+        ASSERT_TRUE(x.start(windowManager)) << x.why().toStdString();
+        LiveProgram program;
+        program.writeProfile({QStringLiteral("SOUND_CARD=99")});  // a card no machine has
+        program.start({}, x.environment(LiveProgram::Environment()));
+        const QString main = x.waitForWindow(kMainWindow);
+        const QString error = x.waitForWindow(kErrorWindow);
+        ASSERT_FALSE(main.isEmpty() || error.isEmpty()) << program.errorOutput().toStdString();
+
+        std::vector<qulonglong> stacking;
+        auto errorInFront = [&] {
+            stacking = Stacking(x, windowManager);
+            const auto below = std::find(stacking.begin(), stacking.end(), main.toULongLong());
+            const auto above = std::find(stacking.begin(), stacking.end(), error.toULongLong());
+            return below != stacking.end() && above != stacking.end() && above > below;
+        };
+        QDeadlineTimer deadline(15000);
+        while (!errorInFront() && !deadline.hasExpired())
+            QTest::qWait(200);
+        QTest::qWait(1000);  // and it stays there
+        QStringList order;
+        for (qulonglong id : stacking)
+            order.append(QStringLiteral("0x") + QString::number(id, 16));
+        EXPECT_TRUE(errorInFront()) << "main " << Hex(main).toStdString() << ", error "
+                                    << Hex(error).toStdString()
+                                    << ", bottom to top: " << order.join(u' ').toStdString();
+        if (windowManager) {
+            const auto owner = x.run(QStringLiteral("xprop"),
+                                     {QStringLiteral("-id"), error, QStringLiteral("WM_TRANSIENT_FOR")});
+            EXPECT_TRUE(owner && owner->trimmed().endsWith(Hex(main).toLatin1()))
+                << (owner ? owner->toStdString() : "no answer");
+            const auto active = x.run(QStringLiteral("xprop"),
+                                      {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+            EXPECT_TRUE(active && active->trimmed().endsWith(Hex(error).toLatin1()))
+                << (active ? active->toStdString() : "no answer");
+        }
+        EXPECT_TRUE(program.terminate());
+        const QString err = QString::fromLocal8Bit(program.errorOutput());
+        EXPECT_TRUE(err.contains(QStringLiteral("--list-sound-cards\" lists the sound devices"))
+                    && err.contains(QStringLiteral("[AUDIO] DEVICE")))
+            << err.toStdString();
     }
 }
 

@@ -1,9 +1,11 @@
 // Starting and restarting the sound card, and the error window.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "ModemFixture.h"
 #include "modem/frmCoreMess.h"
@@ -121,6 +123,49 @@ TEST_F(SoundCardTest, ErrorWindowLooksAsDesigned)
     EXPECT_EQ(m.cmdOk->geometry(), QRect((340 - 65) / 2, 64, 65, 25));
     // Centred on the 1024 x 768 screen of the test environment.
     EXPECT_EQ(m.pos(), QPoint((1024 - 340) / 2, 334));
+}
+
+// The first start fails while start-up runs, before the main window is
+// shown: once it is, the error window must stand in front of it, not behind.
+TEST_F(SoundCardTest, FirstStartErrorWindowComesInFrontOfTheMainWindowOnceThatShows)
+{
+    modem->startResult = 21;
+    frmPSK& w = MakeWindow();
+    ASSERT_NE(w.fCoreMess, nullptr);
+    ASSERT_FALSE(w.isVisible());
+
+    w.show();
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(w.fCoreMess, nullptr);
+    EXPECT_TRUE(w.fCoreMess->isVisible());
+    ASSERT_NE(w.fCoreMess->windowHandle(), nullptr);
+    EXPECT_EQ(w.fCoreMess->windowHandle()->transientParent(), w.windowHandle());
+    EXPECT_EQ(QApplication::activeWindow(), w.fCoreMess);
+}
+
+// The window says the card failed; how to choose another one goes to
+// standard error, at the first failure of the run only (the watchdog retries
+// every eleven seconds for as long as the program runs).
+TEST_F(SoundCardTest, FailedStartSaysOnceHowToChooseACard)
+{
+    modem->startResult = 21;
+    testing::internal::CaptureStderr();
+    frmPSK& w = MakeWindow();
+    for (int i = 0; i < 11; ++i)
+        w.Timer1_Timer();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(modem->matching("fnStartSoundCard").size(), 2u);  // failed twice
+
+    const std::string hint
+        = "sonvale: the sound card could not be started; \"sonvale --list-sound-cards\" "
+          "lists the sound devices: name one in the profile "
+          + IniPath().toStdString() + " as [AUDIO] DEVICE (or its number as [SETUP] SOUND_CARD)\n";
+    std::size_t count = 0;
+    for (std::size_t at = err.find(hint); at != std::string::npos; at = err.find(hint, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_EQ(err.find("list-sound-cards"), err.rfind("list-sound-cards")) << err;
 }
 
 TEST_F(SoundCardTest, LaterFailuresWithCodesOutsideTheTableReadUnknownError)
