@@ -23,6 +23,28 @@ foreach(file
   endif()
 endforeach()
 
+# Every file the help links or shows (its pictures) is installed beside it,
+# where the help window resolves it; links within the document and to the
+# web need nothing installed.
+file(READ ${stage}/share/sonvale/sonvale.HLP help)
+string(REGEX MATCHALL "(src|href)=\"[^\"]*\"" references "${help}")
+set(pictures 0)
+foreach(reference ${references})
+  string(REGEX REPLACE "^(src|href)=\"([^\"#]*).*\"$" "\\2" target "${reference}")
+  if(target STREQUAL "" OR target MATCHES "^[a-z]+:")
+    continue()
+  endif()
+  if(NOT EXISTS ${stage}/share/sonvale/${target})
+    message(FATAL_ERROR "the help refers to ${target}, which is not installed beside it")
+  endif()
+  if(reference MATCHES "^src=")
+    math(EXPR pictures "${pictures} + 1")
+  endif()
+endforeach()
+if(pictures EQUAL 0)
+  message(FATAL_ERROR "found no pictures in the installed help: the check above saw nothing")
+endif()
+
 file(READ ${stage}/lib/systemd/user/sonvale.service unit)
 foreach(line
     "ExecStart=${BINDIR}/sonvale\n"
