@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Checks the Debian package the way a user meets it (CI runs this after the
 # tests; it installs system-wide, so it is not part of scripts/test.sh):
-#   - builds it (scripts/package.sh) and installs it with apt-get;
-#   - `sonvale --version`, and the files a user expects are in place;
+#   - builds it (scripts/package.sh) and checks it with lintian, Debian's
+#     package checker: no error, no warning, and no hardening hint (those
+#     are only informational to lintian, but a package built without
+#     Debian's hardening flags is a fault here);
+#   - installs it with apt-get;
+#   - `sonvale --version`, and the files a user expects are in place, with
+#     every picture the help shows;
 #   - the installed program, started headless by a user who cannot write
 #     /usr/bin, keeps its profile in ~/.config/sonvale/ and closes with
 #     status 0 on SIGTERM;
@@ -30,11 +35,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bash scripts/setup.sh systemd iproute2
+bash scripts/setup.sh systemd iproute2 lintian
 deb=$(bash scripts/package.sh | tail -1)
 [ -f "$deb" ] || fail "scripts/package.sh made no package"
 say "built $deb"
-dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
+dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends Recommends
+
+# lintian's exit status says nothing of warnings unless asked; the hints
+# are read as well for the hardening ones.
+hints=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || { echo "$hints" >&2; fail "lintian: errors or warnings"; }
+echo "$hints" | grep -v "root privileges" || true
+if echo "$hints" | grep -q "hardening-"; then fail "lintian: a program is built without hardening"; fi
+say "lintian: no errors, no warnings, hardened"
 
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb" >/dev/null
 say "installed"
@@ -42,8 +54,12 @@ say "installed"
 version=$(sonvale --version)
 say "sonvale --version: $version"
 case "$version" in "Sonvale 1."*) ;; *) fail "unexpected version text: $version" ;; esac
-for f in /usr/bin/sonvale /usr/bin/sonvale-modem /usr/share/sonvale/sonvale.HLP \
+help_pictures=$(grep -o 'src="[^"]*"' /usr/share/sonvale/sonvale.HLP | sed 's|^src="|/usr/share/sonvale/|; s|"$||')
+[ -n "$help_pictures" ] || fail "found no pictures in the installed help"
+for f in /usr/bin/sonvale /usr/bin/sonvale-modem /usr/share/sonvale/sonvale.HLP $help_pictures \
          /usr/share/applications/sonvale.desktop /usr/share/icons/hicolor/scalable/apps/sonvale.svg \
+         /usr/share/icons/hicolor/48x48/apps/sonvale.png \
+         /usr/share/doc/sonvale/copyright /usr/share/doc/sonvale/changelog.gz \
          /usr/share/man/man1/sonvale.1.gz /usr/share/man/man1/sonvale-modem.1.gz "$unit"; do
   dpkg -L sonvale | grep -qx "$f" || fail "the package does not hold $f"
 done

@@ -8,20 +8,21 @@
 #
 #   scripts/help-screenshots.sh [OUTPUT_FOLDER]   (default doc/sonvale-help)
 #
-# Needs a built tree (scripts/run.sh or cmake --build build) and
-# xvfb-run, xdotool and ImageMagick (apt-get install xvfb xauth xdotool imagemagick).
+# The programs are built first in the configured tree (BUILD_DIR, default
+# build/), so the pictures always show the program as the sources have it: a
+# picture taken by an old binary keeps that binary's faults in the guide.
+# Needs xvfb-run, xdotool and ImageMagick (apt-get install xvfb xauth xdotool imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$(pwd)"
 out="$(realpath -m "${1:-doc/sonvale-help}")"
 build="${BUILD_DIR:-build}"
 
-for tool in xvfb-run xdotool import mogrify; do
-  command -v "$tool" >/dev/null || { echo "help-screenshots: $tool is missing (apt-get install xvfb xauth xdotool imagemagick)" >&2; exit 1; }
+fail() { echo "help-screenshots: $*" >&2; exit 1; }
+for tool in xvfb-run xdotool import mogrify convert; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb xauth xdotool imagemagick)"
 done
-for program in sonvale sonvale-modem; do
-  [ -x "$build/$program" ] || { echo "help-screenshots: $build/$program is not built" >&2; exit 1; }
-done
+[ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ] || fail "$build is not a configured build tree (cmake -S . -B $build)"
+cmake --build "$build" --target sonvale sonvale-modem >/dev/null || fail "the build failed"
 mkdir -p "$out"
 
 work="$(mktemp -d)"
@@ -54,7 +55,7 @@ sleep 3  # the station goes on: a waterfall full of signal
 
 id="$(xdotool search --name '^Sonvale V' | head -1)"
 eval "$(xdotool getwindowgeometry --shell "$id")"  # X, Y, WIDTH, HEIGHT
-import -window "$id" "$out/main-window.png"
+import -window "$id" "$work/window.png"
 
 # The Options menu, opened from the keyboard as a user would.
 xdotool windowfocus --sync "$id"
@@ -66,21 +67,39 @@ EOF
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/shoot.sh" "$work" "$out" "$recording" "$port"
 
-# Parts of the window the guide shows on their own.
+# The window as the design lays it out: the crops below and the marks rely on
+# it (client area 573 x 354 under the menu bar).
 menu_height=18  # Qt's menu bar on a plain X server with the design's font
-cp "$out/main-window.png" "$out/capture.png"
-mogrify -crop "573x$((30 + menu_height))+0+0" +repage "$out/capture.png"
-cp "$out/main-window.png" "$out/waterfall.png"
-mogrify -crop "573x117+0+$((237 + menu_height))" +repage "$out/waterfall.png"
+size="$(convert "$work/window.png" -format '%wx%h' info:)"
+[ "$size" = "573x$((354 + menu_height))" ] || fail "the window is $size, not the design's 573x$((354 + menu_height))"
+
+# The bottom frame stands in the window's own colour: a picture whose frame
+# came out another colour (black where nothing was painted) is not taken.
+# Points are client-area positions with nothing on them: the gap between the
+# capture box and its button, the hidden TX lamp's place and the gap between
+# the TX frequency's scroll bar and the RX frequency.
+pixel() { convert "$work/window.png" -format "%[pixel:p{$1,$(($2 + menu_height))}]" info:; }
+form="$(pixel 196 14)"
+for point in "12 297" "512 317"; do
+  read -r x y <<<"$point"
+  seen="$(pixel "$x" "$y")"
+  [ "$seen" = "$form" ] || fail "the bottom frame at $x,$y is $seen, not the window colour $form: the picture is damaged"
+done
+
+# Parts of the window the guide shows on their own.
+convert "$work/window.png" -crop "573x$((30 + menu_height))+0+0" +repage "$out/capture.png"
+convert "$work/window.png" -crop "573x117+0+$((237 + menu_height))" +repage "$out/waterfall.png"
 
 # Numbered marks on the whole window, matching the list in the guide. Points
-# are design positions of the controls (client area) below the menu bar.
+# are client-area positions; the canvas gets a white margin at the right and
+# the bottom, where the marks of the crowded lower right stand beside their
+# controls rather than over their captions.
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 marks=(
   "1 14 15" "2 244 32" "3 470 32" "4 530 44"
-  "5 24 263" "6 548 268" "7 12 300" "8 88 301"
-  "9 400 295" "10 432 341" "11 474 295" "12 534 295"
-  "13 470 339" "14 536 339"
+  "5 24 263" "6 585 268" "7 12 300" "8 88 301"
+  "9 400 295" "10 432 341" "11 474 280" "12 585 305"
+  "13 482 363" "14 546 363"
 )
 draw=()
 for mark in "${marks[@]}"; do
@@ -90,6 +109,7 @@ for mark in "${marks[@]}"; do
   draw+=(-fill white -stroke red -strokewidth 2 -draw "circle $x,$y $((x + 9)),$y"
          -stroke none -fill black -draw "text $tx,$((y + 5)) '$n'")
 done
-mogrify -font "$font" -pointsize 12 "${draw[@]}" "$out/main-window.png"
+convert "$work/window.png" -background white -gravity northwest -extent "$((573 + 24))x$((354 + menu_height + 22))" +gravity \
+  -font "$font" -pointsize 12 "${draw[@]}" "$out/main-window.png"
 echo "pictures in $out:"
 ls -l "$out"

@@ -16,6 +16,7 @@
 #include "modem/LiveModem.h"
 #include "modem/ModemFunctions.h"
 #include "shell/AppEnvironment.h"
+#include "shell/DesktopIdentity.h"
 #include "shell/ProgramFolders.h"
 #include "shell/ProgramIdentity.h"
 #include "ui/frmPSK.h"
@@ -121,6 +122,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setApplicationVersion(version);
+    ApplyDesktopIdentity();
     parser.process(app);
 
     const ProgramFolders folders

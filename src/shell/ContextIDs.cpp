@@ -1,49 +1,38 @@
 #include "shell/ContextIDs.h"
 
-#include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStringList>
-#include <QTextBrowser>
-#include <QUrl>
+
+#include "shell/HelpWindow.h"
 
 namespace {
 
 QPointer<QWidget> g_hwndHelp;
 QString g_helpFile;
-QPointer<QTextBrowser> g_viewer;
+QPointer<HelpWindow> g_viewer;
 
 // Opens the help window (or raises it) at the anchor, or at the top when the
 // anchor is empty.
 void ShowHelpAt(const QString& anchor)
 {
+    // A closed window deletes itself once the event loop runs again: a
+    // request before then gets a new one.
+    if (g_viewer && !g_viewer->isVisible())
+        g_viewer.clear();
     if (!g_viewer) {
         // No owner window: a modal dialog (the setup dialog) blocks its
         // owner and everything the owner owns, and the help must stay
-        // readable while the dialog that asked for it is open.
-        g_viewer = new QTextBrowser();
-        g_viewer->setWindowFlag(Qt::Window);
-        g_viewer->setAttribute(Qt::WA_DeleteOnClose);
-        g_viewer->setWindowTitle(QStringLiteral("Sonvale Help"));
-        g_viewer->resize(700, 560);
-        g_viewer->setOpenExternalLinks(true);  // web links go to the web browser
+        // readable while the dialog that asked for it is open. It opens on
+        // the screen of the window that asked for it.
+        g_viewer = new HelpWindow();
+        g_viewer->FitToScreen(g_hwndHelp ? g_hwndHelp->screen() : QGuiApplication::primaryScreen());
     }
     // Shown first, so the document is laid out when it scrolls to the anchor.
     g_viewer->show();
     g_viewer->raise();
     g_viewer->activateWindow();
-    if (!QFile::exists(g_helpFile)) {
-        // Said in the help window itself; the program shows nothing of its own.
-        g_viewer->setHtml(
-            QStringLiteral("<p>The help file %1 was not found.</p>").arg(g_helpFile.toHtmlEscaped()));
-        return;
-    }
-    QUrl url = QUrl::fromLocalFile(g_helpFile);
-    if (!anchor.isEmpty())
-        url.setFragment(anchor);
-    g_viewer->setSource(url);
-    if (anchor.isEmpty())
-        g_viewer->verticalScrollBar()->setValue(0);
+    g_viewer->ShowDocument(g_helpFile, anchor);
 }
 
 }  // namespace

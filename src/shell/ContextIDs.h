@@ -1,7 +1,7 @@
 // Help: the document sonvale.HLP beside the program (HTML, also readable in
-// a web browser), shown in a modeless help window owned by the main window.
-// "Help Contents" opens it at the top, F1 at the topic of the window it is
-// pressed in; closing the program closes it.
+// a web browser), shown in a modeless help window (HelpWindow.h) fitted to
+// the screen of the main window. "Help Contents" opens it at the top, F1 at
+// the topic of the window it is pressed in; closing the program closes it.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
 # cmake --install puts every file a user expects where Linux programs keep
 # them, and the service starts the program where this build installs it.
-# Run by CTest: cmake -DBUILD_DIR=... -DBINDIR=... -P install_layout_test.cmake
+# Run by CTest: cmake -DBUILD_DIR=... -DBINDIR=... -DVERSION=... -P install_layout_test.cmake
 set(stage ${BUILD_DIR}/install-test)
 file(REMOVE_RECURSE ${stage})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${stage}
@@ -15,6 +15,11 @@ foreach(file
     share/sonvale/sonvale.HLP
     share/applications/sonvale.desktop
     share/icons/hicolor/scalable/apps/sonvale.svg
+    share/icons/hicolor/16x16/apps/sonvale.png
+    share/icons/hicolor/48x48/apps/sonvale.png
+    share/icons/hicolor/256x256/apps/sonvale.png
+    share/doc/sonvale/copyright
+    share/doc/sonvale/changelog.gz
     share/man/man1/sonvale.1.gz
     share/man/man1/sonvale-modem.1.gz
     lib/systemd/user/sonvale.service)
@@ -22,6 +27,39 @@ foreach(file
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+
+# Every file the help links or shows (its pictures) is installed beside it,
+# where the help window resolves it; links within the document and to the
+# web need nothing installed.
+file(READ ${stage}/share/sonvale/sonvale.HLP help)
+string(REGEX MATCHALL "(src|href)=\"[^\"]*\"" references "${help}")
+set(pictures 0)
+foreach(reference ${references})
+  string(REGEX REPLACE "^(src|href)=\"([^\"#]*).*\"$" "\\2" target "${reference}")
+  if(target STREQUAL "" OR target MATCHES "^[a-z]+:")
+    continue()
+  endif()
+  if(NOT EXISTS ${stage}/share/sonvale/${target})
+    message(FATAL_ERROR "the help refers to ${target}, which is not installed beside it")
+  endif()
+  if(reference MATCHES "^src=")
+    math(EXPR pictures "${pictures} + 1")
+  endif()
+endforeach()
+if(pictures EQUAL 0)
+  message(FATAL_ERROR "found no pictures in the installed help: the check above saw nothing")
+endif()
+
+# The changelog's newest entry is this version's, in Debian's format.
+execute_process(COMMAND gzip -dc ${stage}/share/doc/sonvale/changelog.gz
+                OUTPUT_VARIABLE changelog RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "share/doc/sonvale/changelog.gz is no gzip file")
+endif()
+string(REGEX MATCH "^sonvale \\(([^)]*)\\) [a-z]+; urgency=[a-z]+\n" top "${changelog}")
+if(NOT top OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "the changelog's newest entry is not \"sonvale (${VERSION}) ...\": ${top}")
+endif()
 
 file(READ ${stage}/lib/systemd/user/sonvale.service unit)
 foreach(line
@@ -37,7 +75,9 @@ foreach(line
 endforeach()
 
 file(READ ${stage}/share/applications/sonvale.desktop entry)
-foreach(line "Exec=sonvale\n" "Icon=sonvale\n" "Type=Application\n")
+# The window class Qt gives the program's windows (the application's name),
+# so a task bar matches them with this entry.
+foreach(line "Exec=sonvale\n" "Icon=sonvale\n" "Type=Application\n" "StartupWMClass=Sonvale\n")
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the menu entry lacks the line ${line}")

@@ -102,6 +102,68 @@ QString StartOn(const XDisplay& x, LiveProgram& program, const QProcessEnvironme
     return x.waitForWindow(kMainWindow);
 }
 
+// The icons a window offers the window manager (_NET_WM_ICON): each as its
+// size and its ARGB pixels, row by row.
+struct WindowIcon {
+    int size = 0;
+    std::vector<quint32> pixels;
+};
+std::vector<WindowIcon> WindowIcons(const XDisplay& x, const QString& windowId)
+{
+    const auto text = x.run(QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), windowId, QStringLiteral("-notype"), QStringLiteral("-f"),
+                             QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"), QStringLiteral("=$0+"),
+                             QStringLiteral("_NET_WM_ICON")});
+    std::vector<WindowIcon> icons;
+    if (!text || !text->contains('='))
+        return icons;
+    const QList<QByteArray> numbers = text->mid(text->indexOf('=') + 1).split(',');
+    for (qsizetype i = 0; i + 2 <= numbers.size();) {
+        const int width = numbers[i].trimmed().toInt();
+        const int height = numbers[i + 1].trimmed().toInt();
+        i += 2;
+        if (width <= 0 || width != height || i + width * height > numbers.size())
+            break;
+        WindowIcon icon{width, {}};
+        for (int n = 0; n < width * height; ++n)
+            icon.pixels.push_back(numbers[i + n].trimmed().toUInt());
+        icons.push_back(std::move(icon));
+        i += width * height;
+    }
+    return icons;
+}
+
+// The window manager shows the program's own icon on its windows, not a
+// generic one.
+TEST(RealDisplay, WindowsOfferTheProgramsIcon)
+{
+    XDisplay x;
+    ASSERT_TRUE(x.start(true)) << x.why().toStdString();  // Qt offers icons to a window manager
+    LiveProgram program;
+    program.writeProfile({});
+    const QString main = StartOn(x, program);
+    ASSERT_FALSE(main.isEmpty()) << program.errorOutput().toStdString();
+    ASSERT_TRUE(x.focus(main));
+    ASSERT_TRUE(x.keys({QStringLiteral("F1")}));
+    const QString help = x.waitForWindow(QStringLiteral("^Sonvale Help$"));
+    ASSERT_FALSE(help.isEmpty());
+    for (const QString& window : {main, help}) {
+        SCOPED_TRACE(window.toStdString());
+        const std::vector<WindowIcon> icons = WindowIcons(x, window);
+        const auto icon48
+            = std::find_if(icons.begin(), icons.end(), [](const WindowIcon& i) { return i.size == 48; });
+        ASSERT_NE(icon48, icons.end()) << icons.size() << " icons, none 48 x 48";
+        // The dark blue ground of the icon's rounded square, left of its middle.
+        const QColor ground = QColor::fromRgba(icon48->pixels[24 * 48 + 6]);
+        EXPECT_EQ(ground.alpha(), 255);
+        EXPECT_NEAR(ground.red(), 0x12, 8);
+        EXPECT_NEAR(ground.green(), 0x32, 8);
+        EXPECT_NEAR(ground.blue(), 0x4a, 8);
+        EXPECT_EQ(qAlpha(icon48->pixels[0]), 0);  // a transparent corner
+    }
+    program.terminate();
+}
+
 TEST(RealDisplay, SetupByKeyboardIsStoredAndShownAtTheNextStart)
 {
     XDisplay x;

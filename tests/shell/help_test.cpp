@@ -7,26 +7,36 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <functional>
 
 #include "shell/ContextIDs.h"
+#include "shell/HelpWindow.h"
 #include "support/ProgramFixture.h"
 
 namespace {
 
 const QString kDocFolder = QStringLiteral(SONVALE_SOURCE_DIR "/doc");
 
-QTextBrowser* OpenViewer()
+HelpWindow* OpenHelpWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* viewer = qobject_cast<QTextBrowser*>(w); viewer && viewer->isVisible())
-            return viewer;
+        if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible())
+            return help;
     }
     return nullptr;
+}
+
+QTextBrowser* OpenViewer()
+{
+    HelpWindow* help = OpenHelpWindow();
+    return help ? help->browser() : nullptr;
 }
 
 QString ReadDocument()
@@ -58,7 +68,7 @@ TEST(Help, QuitClosesAnOpenViewerAndIsHarmlessOtherwise)
     auto visibleViewers = [] {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            n += qobject_cast<QTextBrowser*>(w) && w->isVisible();
+            n += qobject_cast<HelpWindow*>(w) && w->isVisible();
         return n;
     };
     EXPECT_EQ(visibleViewers(), 1);
@@ -96,6 +106,105 @@ TEST(Help, EachWindowsTopicOpensAtItsOwnPlaceInTheDocument)
     EXPECT_GT(scrolled[1], 0);
     EXPECT_GT(scrolled[2], scrolled[1]);
     EXPECT_EQ(scrolled[3], 0);
+    HelpQuit();
+}
+
+// Clicks what a user clicks: a link in the document, a button of the tool bar.
+// The link clicked is one in view (a document links a topic from several
+// places); it must be in view.
+void ClickLink(QTextBrowser* viewer, const QString& href)
+{
+    for (QTextBlock block = viewer->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(viewer->document());
+            cursor.setPosition(it.fragment().position() + 1);
+            const QPoint at = viewer->cursorRect(cursor).center();
+            if (!viewer->viewport()->rect().contains(at))
+                continue;
+            QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no link to " << href.toStdString() << " in view";
+}
+
+void ClickToolButton(HelpWindow* help, QAction* action)
+{
+    auto* tools = help->findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    QWidget* button = tools->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << action->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::string Fragment(const QTextBrowser* viewer) { return viewer->source().fragment().toStdString(); }
+
+// A reader who follows a link can go back to where they were, and reach the
+// contents from any topic.
+TEST(HelpWindow, BackReturnsFromAFollowedLinkAndContentsIsOneClickAway)
+{
+    HelpInit(nullptr, kDocFolder);
+    HelpContents();
+    HelpWindow* help = OpenHelpWindow();
+    ASSERT_NE(help, nullptr);
+    QTextBrowser* viewer = help->browser();
+    EXPECT_FALSE(help->backAction()->isEnabled());  // nowhere to go back to yet
+
+    ClickLink(viewer, QStringLiteral("#menus"));
+    EXPECT_EQ(Fragment(viewer), "menus");
+    EXPECT_GT(viewer->verticalScrollBar()->value(), 0);
+    ClickToolButton(help, help->backAction());
+    EXPECT_EQ(Fragment(viewer), "");
+    EXPECT_EQ(viewer->verticalScrollBar()->value(), 0);
+
+    HelpShowContext(kHelpContextMainWindow);  // F1 in the main window
+    const int topicAt = viewer->verticalScrollBar()->value();
+    ClickToolButton(help, help->contentsAction());
+    EXPECT_EQ(Fragment(viewer), "contents");
+    EXPECT_LT(viewer->verticalScrollBar()->value(), topicAt);  // the contents come first
+    // Back from the keyboard, too.
+    QTest::keyClick(viewer, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Fragment(viewer), "main-window");
+    EXPECT_EQ(viewer->verticalScrollBar()->value(), topicAt);
+    HelpQuit();
+}
+
+TEST(HelpWindow, EscapeClosesIt)
+{
+    HelpInit(nullptr, kDocFolder);
+    HelpContents();
+    QPointer<HelpWindow> help = OpenHelpWindow();
+    ASSERT_NE(help, nullptr);
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    EXPECT_EQ(OpenHelpWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull());
+}
+
+// The whole window, frame and all, on the free area of the screen the
+// program's window is on; run on a small screen too (the help_small_screen
+// test).
+TEST(HelpWindow, OpensWithinTheScreen)
+{
+    QWidget owner;
+    owner.show();
+    HelpInit(&owner, kDocFolder);
+    HelpContents();
+    HelpWindow* help = OpenHelpWindow();
+    ASSERT_NE(help, nullptr);
+    const QRect free = owner.screen()->availableGeometry();
+    EXPECT_EQ(help->screen(), owner.screen());
+    EXPECT_TRUE(free.contains(help->frameGeometry()))
+        << "screen " << free.width() << "x" << free.height() << ", window " << help->frameGeometry().x()
+        << "," << help->frameGeometry().y() << " " << help->frameGeometry().width() << "x"
+        << help->frameGeometry().height();
+    // Still a page wide: the guide's pictures fit without scrolling sideways.
+    EXPECT_GE(help->browser()->viewport()->width(), std::min(600, free.width() - 80));
     HelpQuit();
 }
 

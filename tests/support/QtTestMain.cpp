@@ -1,11 +1,14 @@
 // The main() of every Qt test program: a QApplication on the offscreen
-// platform, so widgets, timers and sockets work with no display.
+// platform, so widgets, timers and sockets work with no display. An
+// offscreen platform given with options (a screen of a chosen size, from
+// tests/data/screens/) is kept.
 #include <gtest/gtest.h>
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

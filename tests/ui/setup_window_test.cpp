@@ -16,6 +16,7 @@
 
 #include "SetupTestSupport.h"
 #include "modem/MessageHook.h"
+#include "shell/HelpWindow.h"
 #include "shell/INI.h"
 #include "support/ProgramFixture.h"
 #include "ui/FilteredTextBox.h"
@@ -148,31 +149,32 @@ TEST_F(SetupWindowTest, F1OpensTheDialogsHelpTopicWhichStaysUsable)
                 dir.filePath(QStringLiteral("sonvale.HLP")));
     MakeWindow();
     window->show();
-    QTextBrowser* viewer = nullptr;
+    HelpWindow* help = nullptr;
     WithDialog([&](frmSetup& dialog) {
         QApplication::setActiveWindow(&dialog);
         dialog.txtCallsign->setFocus();
         QTest::keyClick(dialog.txtCallsign, Qt::Key_F1);
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* browser = qobject_cast<QTextBrowser*>(top); browser && browser->isVisible())
-                viewer = browser;
+            if (auto* window = qobject_cast<HelpWindow*>(top); window && window->isVisible())
+                help = window;
         }
-        ASSERT_NE(viewer, nullptr);
+        ASSERT_NE(help, nullptr);
+        QTextBrowser* viewer = help->browser();
         EXPECT_EQ(viewer->source().fragment(), QStringLiteral("setup-dialog"));
         EXPECT_TRUE(dialog.isVisible());  // the dialog stays open
 
         // The help window takes the mouse while the dialog is modal: a click
         // on its scroll bar's lower arrow scrolls it (a window the dialog
         // blocked would drop the click).
-        viewer->resize(400, 200);
+        help->resize(400, 200);
         QTest::qWait(20);
         QScrollBar* bar = viewer->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0);
         bar->setValue(0);
-        const QPoint arrow = bar->mapTo(viewer, QPoint(bar->width() / 2, bar->height() - 4));
-        QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, {}, arrow);
+        const QPoint arrow = bar->mapTo(help, QPoint(bar->width() / 2, bar->height() - 4));
+        QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, arrow);
         EXPECT_GT(bar->value(), 0);
-        viewer->close();
+        help->close();
         EXPECT_TRUE(dialog.isVisible());
     });
 }

@@ -3,10 +3,13 @@
 // readable while it grows.
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <QTemporaryDir>
+#include <stdlib.h>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "audio/RxFileSource.h"
@@ -15,6 +18,30 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// A folder of its own for each test, removed with everything in it (this
+// layer's tests build without Qt, as the layer does).
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sonvale-audio-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string filePath(const char* name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
 
 void WriteWav(const std::string& path, int rate, int channels, const std::vector<float>& interleaved)
 {
@@ -54,8 +81,8 @@ int Peak(const std::vector<int16_t>& s, std::size_t from, std::size_t to)
 // it becomes one second of 8000 Hz mono at half the level, then silence.
 TEST(RxFileSource, ConvertsAnyRateAndChannelsThenFallsSilent)
 {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("in.wav")).toStdString();
+    TempDir dir;
+    const std::string path = dir.filePath("in.wav");
     std::vector<float> stereo;
     for (int i = 0; i < 44100; ++i) {
         stereo.push_back(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * i / 44100.0)));
@@ -79,14 +106,11 @@ TEST(RxFileSource, ConvertsAnyRateAndChannelsThenFallsSilent)
 
 TEST(RxFileSource, RefusesAFileThatIsNotAudio)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("notes.wav"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a recording\n");
-    f.close();
-    EXPECT_THROW(RxFileSource(path.toStdString()), std::runtime_error);
-    EXPECT_THROW(RxFileSource(dir.filePath(QStringLiteral("missing.wav")).toStdString()), std::runtime_error);
+    TempDir dir;
+    const std::string path = dir.filePath("notes.wav");
+    std::ofstream(path) << "not a recording\n";
+    EXPECT_THROW(RxFileSource{path}, std::runtime_error);
+    EXPECT_THROW(RxFileSource{dir.filePath("missing.wav")}, std::runtime_error);
 }
 
 // Audio, then a stretch with no audio path running (a card restart), then
@@ -94,8 +118,8 @@ TEST(RxFileSource, RefusesAFileThatIsNotAudio)
 // is valid after every pass of the writer, before it is closed.
 TEST(TxFileSink, KeepsTheTimelineAcrossGapsAndAValidHeaderWhileGrowing)
 {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("out.wav")).toStdString();
+    TempDir dir;
+    const std::string path = dir.filePath("out.wav");
     const auto t0 = TxFileSink::Clock::now();
     std::vector<int16_t> tone(800, 1000);
     {
