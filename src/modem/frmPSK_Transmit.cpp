@@ -95,7 +95,7 @@ void frmPSK::FlushTxQueue()
             airtimeLeft -= bits;
             ahead += bits;
             room -= 1;
-            preambleDue = blnCwIdLastHanded;
+            preambleDue = true;
             continue;  // the line is still to go
         }
         const QString prefix = preambleDue ? preamble : QString();
