@@ -8,6 +8,8 @@
 namespace {
 
 constexpr QChar kBreak = QChar::ParagraphSeparator;  // how a document's raw text shows a block break
+constexpr qsizetype kRxWindowLimit = 15000;
+constexpr qsizetype kRxWindowKeep = 10000;
 
 // The window runs for weeks, one character at a time: an undo history would
 // keep every one of them.
@@ -51,6 +53,21 @@ void RxWindowAppend(QPlainTextEdit& box, const QString& text)
     }
     box.setTextCursor(cursor);
     box.ensureCursorVisible();
+}
+
+void RxWindowInsertAtCaret(QPlainTextEdit& box, const QString& text)
+{
+    NoUndoHistory(box);
+    QTextCursor cursor = box.textCursor();
+    cursor.clearSelection();
+    cursor.insertText(text);
+    box.setTextCursor(cursor);
+}
+
+void RxWindowBound(QPlainTextEdit& box)
+{
+    if (RxWindowLength(box) > kRxWindowLimit)
+        RxWindowKeepLast(box, kRxWindowKeep);
 }
 
 void RxWindowBackspace(QPlainTextEdit& box)

@@ -22,6 +22,15 @@ QString RxWindowText(const QPlainTextEdit& box);
 // text into view. "\r" breaks the line; "\n" adds nothing to the view.
 void RxWindowAppend(QPlainTextEdit& box, const QString& text);
 
+// Inserts the text where the caret is (normally the end; a click of the
+// user may have moved it), keeping a selection rather than replacing it.
+void RxWindowInsertAtCaret(QPlainTextEdit& box, const QString& text);
+
+// The window runs for weeks: once it holds more than 15000 characters it is
+// cut to its newest 10000, whatever filled it (received text or banners).
+// Called before each insertion.
+void RxWindowBound(QPlainTextEdit& box);
+
 // Removes the last character; a line break goes as a whole. Nothing happens
 // in an empty window.
 void RxWindowBackspace(QPlainTextEdit& box);

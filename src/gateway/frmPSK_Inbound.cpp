@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr qsizetype kMaxRxLine = 300;        // no packet on this channel is longer
-constexpr qsizetype kRxWindowLimit = 15000;  // past this the window is cut...
-constexpr qsizetype kRxWindowKeep = 10000;   // ...to its newest characters
+constexpr qsizetype kMaxRxLine = 300;  // no packet on this channel is longer
 
 }  // namespace
 
@@ -44,8 +42,7 @@ void frmPSK::PskCharReady(int32_t lngAsc)
 
 void frmPSK::AppendRx(const QString& text)
 {
-    if (RxWindowLength(*txtRx) > kRxWindowLimit)
-        RxWindowKeepLast(*txtRx, kRxWindowKeep);
+    RxWindowBound(*txtRx);
     RxWindowAppend(*txtRx, text);
 }
 

@@ -6,6 +6,8 @@
 #include "psk31/transmitter.h"
 #include "psk31/tx_items.h"
 
+static_assert(kMaxCwIdChars == psk31::Transmitter::kMaxCwText);
+
 namespace {
 
 // CW identification at speed 2: 20 words a minute, 60 ms a dot, about 1.9
@@ -50,6 +52,22 @@ int64_t CwIdBits(const QString& text)
         units += 2;  // with the last element's gap: 3 between characters
     }
     return kCwIdFrameBits + static_cast<int64_t>(units * kBitsPerCwUnit + 0.5);
+}
+
+QString CwIdTextProblem(const QString& text, int32_t maxSeconds)
+{
+    // The modem would key only the first characters, and say nothing.
+    if (text.size() > kMaxCwIdChars)
+        return QStringLiteral("its %1 characters are more than the modem's %2")
+            .arg(text.size())
+            .arg(kMaxCwIdChars);
+    const int64_t bits = CwIdBits(text);
+    if (TransmissionOverheadBits() + bits > SecondsToBits(maxSeconds))
+        return QStringLiteral(
+                   "its Morse takes %1 s, more than one transmission of [LIMITS] TX_MAX_SECONDS = %2 holds")
+            .arg(BitsToSeconds(bits), 0, 'f', 1)
+            .arg(maxSeconds);
+    return {};
 }
 
 qsizetype WholeLinesThatFit(const QString& queue, qsizetype maxChars, int64_t maxBits)

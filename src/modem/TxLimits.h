@@ -24,6 +24,12 @@ int64_t TransmissionOverheadBits();
 // Airtime of the CW identification at the speed the program sets, with the
 // pause and the ramps around it, in bits.
 int64_t CwIdBits(const QString& text);
+// The most characters of CW identification text the modem keys.
+inline constexpr qsizetype kMaxCwIdChars = 127;
+// Why text cannot serve as the CW identification as it is: more characters
+// than the modem keys, or more Morse than one transmission of maxSeconds
+// holds. Empty when it can.
+QString CwIdTextProblem(const QString& text, int32_t maxSeconds);
 
 // The length of the longest run of whole lines (each ending in a carriage
 // return) at the front of queue with at most maxChars characters and at most

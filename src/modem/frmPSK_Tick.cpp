@@ -16,6 +16,7 @@ constexpr int16_t kCwIdCheckTicks = 10;
 void frmPSK::Timer1_Timer()
 {
     ++lngTick;
+    ReportRefusals();  // those of the second gone by, in one line
 
     // A restart is all that happens on its tick: the card was just reopened,
     // so neither the queue nor the scan has anything to talk to yet.
@@ -29,11 +30,13 @@ void frmPSK::Timer1_Timer()
     TxWatchdog();
     FlushTxQueue();
 
-    if (++intCwIdCheck >= kCwIdCheckTicks) {
+    // An identification that found the last transmission full goes as soon
+    // as that one is over, not at the next check.
+    const bool checkDue = ++intCwIdCheck >= kCwIdCheckTicks;
+    if (checkDue)
         intCwIdCheck = 0;
-        if (m_env.now() - datLastCwId > dblCwIdInterval)
-            SendCwId();  // may still decline; then the next check tries again
-    }
+    if ((checkDue || (blnCwIdWaiting && !blnTransmitting)) && m_env.now() - datLastCwId > dblCwIdInterval)
+        SendCwId();  // may still decline; then the next check tries again
 
     const bool quietLongEnough = lngTick - lngLastSignalTick >= intScanDelay1();
     const bool stepDue = lngTick - lngLastScanTick >= intScanDelay2();

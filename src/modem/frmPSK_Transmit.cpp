@@ -7,8 +7,12 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <utility>
+
+#include "gateway/RxWindow.h"
 #include "modem/ModemFunctions.h"
 #include "modem/TxLimits.h"
+#include "psk31/transmitter.h"
 #include "shell/INI.h"
 #include "shell/ProfileKeys.h"
 #include "ui/frmPSK.h"
@@ -26,6 +30,8 @@ constexpr int32_t kDcdHoldTicks = 2;
 constexpr int kTxWindowLimit = 15000;
 constexpr int kTxWindowKeep = 10000;
 
+constexpr double kSecondsPerDay = 86400;
+
 std::string ToModemText(const QString& text) { return text.toLatin1().toStdString(); }
 
 // Clear when no signal was heard (and no retune made) in the last two ticks,
@@ -35,31 +41,90 @@ bool ChannelClear(int32_t tick, int32_t lastSignalTick, bool useDcd)
     return tick - lastSignalTick >= kDcdHoldTicks || !useDcd;
 }
 
+// Whether an identification last sent at lastCwId is due by the time
+// bitsAhead of airtime from now have gone out (times in days).
+bool CwIdDueBy(double now, int64_t bitsAhead, double lastCwId, double interval)
+{
+    return now + BitsToSeconds(bitsAhead) / kSecondsPerDay - lastCwId > interval;
+}
+
 }  // namespace
 
 void frmPSK::FlushTxQueue()
 {
     if (!ChannelClear(lngTick, lngLastSignalTick, blnUseDcd) || strTxQueue.isEmpty())
         return;  // the text waits for a later flush
-    // One preamble per transmission, carriage returns only.
-    const QString prefix
-        = blnTransmitting ? QString() : QStringLiteral("\r") + strPreamble() + QStringLiteral("\r");
+    // One preamble per transmission, carriage returns only; PSK31 resuming
+    // after an identification gets one too.
+    const QString preamble = QStringLiteral("\r") + strPreamble() + QStringLiteral("\r");
+    const QString cwId = lngCwIdMins() != 0 ? CwIdToSend() : QString();
+    const double now = m_env.now();
     // Only whole lines go: as many as the modem takes now and as fit in what
     // is left of this transmission's TX_MAX_SECONDS. The rest waits for the
     // next flush, behind a new preamble if this transmission ends first.
-    const qsizetype room = fnGetTXBufferSpace() - prefix.size();
-    const int64_t airtimeLeft
-        = SecondsToBits(lngTxMaxSeconds) - TransmissionBitsCommitted() - AirtimeBits(prefix);
-    const qsizetype length = WholeLinesThatFit(strTxQueue, room, airtimeLeft);
-    if (length == 0)
+    qsizetype room = fnGetTXBufferSpace();
+    int64_t airtimeLeft = SecondsToBits(lngTxMaxSeconds) - TransmissionBitsCommitted();
+    // The airtime ahead of the next thing handed over: what the modem still
+    // holds, or a new transmission's reversals.
+    int64_t ahead = psk31::Transmitter::kPreambleSymbols;
+    if (blnTransmitting) {
+        ahead = fnGetTXBitsRemaining();
+        txHanded.DropSent(ahead);
+        ahead += CwIdBitsNotYetAired();
+    }
+    bool preambleDue = !blnTransmitting || blnCwIdLastHanded;
+    bool handedAny = false;
+    QString text;  // whole lines for one fnSendTXString
+    qsizetype taken = 0;
+    for (;;) {
+        const qsizetype end = strTxQueue.indexOf(QLatin1Char('\r'), taken);
+        if (end < 0)
+            break;  // no whole line left
+        // An identification due by the time this line would begin goes
+        // first: a station identifies on time however busy its channel.
+        if (!cwId.isEmpty() && CwIdDueBy(now, ahead, datLastCwId, dblCwIdInterval)) {
+            const int64_t bits = CwIdBits(cwId);
+            if (bits > airtimeLeft || room < 1) {
+                blnCwIdWaiting = true;  // in a transmission of its own, after this one
+                break;
+            }
+            if (!text.isEmpty())
+                fnSendTXString(ToModemText(std::exchange(text, QString())));
+            HandCwIdToModem(cwId, ahead);
+            handedAny = true;
+            airtimeLeft -= bits;
+            ahead += bits;
+            room -= 1;
+            preambleDue = true;
+            continue;  // the line is still to go
+        }
+        const QString prefix = preambleDue ? preamble : QString();
+        const QString line = strTxQueue.mid(taken, end + 1 - taken);
+        const int64_t prefixBits = AirtimeBits(prefix);
+        const int64_t lineBits = AirtimeBits(line);
+        if (prefix.size() + line.size() > room || prefixBits + lineBits > airtimeLeft)
+            break;
+        if (!blnTransmitting)
+            StartTxMode();
+        text += prefix + line;
+        txHanded.AddOther(prefixBits);
+        txHanded.AddLine(line.chopped(1), lineBits);
+        lngTxPlannedBits += prefixBits + lineBits;
+        handedAny = true;
+        airtimeLeft -= prefixBits + lineBits;
+        ahead += prefixBits + lineBits;
+        room -= prefix.size() + line.size();
+        preambleDue = blnCwIdLastHanded = false;
+        taken = end + 1;
+    }
+    if (!handedAny)
         return;
-    if (!blnTransmitting)
-        StartTxMode();
-    fnSendTXString(ToModemText(prefix + strTxQueue.left(length)));
+    if (!text.isEmpty())
+        fnSendTXString(ToModemText(text));
     // The modem ends the transmission itself once this text is out, and says
     // so with status 0.
     SendTxControl(psk31::TxControl::EndAfterQueued);
-    strTxQueue.remove(0, length);
+    strTxQueue.remove(0, taken);
 }
 
 void frmPSK::StartTxMode()
@@ -74,6 +139,10 @@ void frmPSK::StartTxMode()
     blnTransmitting = true;
     lngTxStartTick = lngTick;
     blnTxEndAsked = false;
+    lngTxPlannedBits = TransmissionOverheadBits();
+    txHanded.Clear();
+    blnCwIdLastHanded = false;
+    lngCwIdHandedBits = 0;
 }
 
 void frmPSK::EndTxMode()
@@ -94,13 +163,10 @@ void frmPSK::EndTxMode()
 
 void frmPSK::InsertBanner(const QString& banner)
 {
-    // Goes where the receive window's caret is (normally the end, where
-    // received text is appended; a click of the user may have moved it).
-    // Received text the user has selected is kept, not replaced.
-    QTextCursor cursor = txtRx->textCursor();
-    cursor.clearSelection();
-    cursor.insertText(banner);
-    txtRx->setTextCursor(cursor);
+    // Goes where the receive window's caret is, and counts against the
+    // window's bound like received text.
+    RxWindowBound(*txtRx);
+    RxWindowInsertAtCaret(*txtRx, banner);
 }
 
 void frmPSK::cmdTx_Click()
@@ -116,8 +182,11 @@ void frmPSK::cmdTx_Click()
     StartTxMode();
     // Typed-ahead text goes out now; the transmitter then stays keyed until
     // RX or Abort is clicked, so no end code follows.
-    if (!txtTx->toPlainText().isEmpty())
-        fnSendTXString(ToModemText(txtTx->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r'))));
+    if (!txtTx->toPlainText().isEmpty()) {
+        const QString typed = txtTx->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        txHanded.AddOther(AirtimeBits(typed));
+        fnSendTXString(ToModemText(typed));
+    }
     txtTx->setFocus();
 }
 
@@ -136,8 +205,10 @@ void frmPSK::cmdRx_Click()
 void frmPSK::txtTx_KeyPress(int keyAscii)
 {
     // While receiving, keys only edit the box; TX sends it all at once.
-    if (blnTransmitting)
-        fnSendTXCharacter(keyAscii, kTxCharacterFlag);
+    if (!blnTransmitting)
+        return;
+    txHanded.AddOther(psk31::varicodeBits(static_cast<uint8_t>(keyAscii)));
+    fnSendTXCharacter(keyAscii, kTxCharacterFlag);
 }
 
 void frmPSK::txtTx_Click()
@@ -158,19 +229,35 @@ void frmPSK::txtTx_Change()
 
 void frmPSK::SendCwId()
 {
-    if (strCwidText().isEmpty() || lngCwIdMins() == 0 || !ChannelClear(lngTick, lngLastSignalTick, blnUseDcd))
+    const QString text = CwIdToSend();
+    if (text.isEmpty() || lngCwIdMins() == 0) {
+        blnCwIdWaiting = false;
+        return;
+    }
+    if (!ChannelClear(lngTick, lngLastSignalTick, blnUseDcd))
         return;  // datLastCwId stays, so the next check tries again
     // Joined to a transmission only while it stays within TX_MAX_SECONDS;
-    // otherwise it gets its own transmission at a later check.
-    if (blnTransmitting
-        && TransmissionBitsCommitted() + CwIdBits(strCwidText()) > SecondsToBits(lngTxMaxSeconds))
+    // otherwise it gets its own transmission as soon as this one is over.
+    if (blnTransmitting && TransmissionBitsCommitted() + CwIdBits(text) > SecondsToBits(lngTxMaxSeconds)) {
+        blnCwIdWaiting = true;
         return;
-    fnSetCWIDString(ToModemText(strCwidText()));
+    }
+    HandCwIdToModem(text, blnTransmitting ? fnGetTXBitsRemaining() + CwIdBitsNotYetAired() : 0);
+    SendTxControl(psk31::TxControl::EndAfterQueued);
+}
+
+void frmPSK::HandCwIdToModem(const QString& text, int64_t bitsAhead)
+{
+    fnSetCWIDString(ToModemText(text));
     if (!blnTransmitting)
         StartTxMode();  // no preamble ahead of an identification
     SendTxControl(psk31::TxControl::CwId);
-    SendTxControl(psk31::TxControl::EndAfterQueued);
-    datLastCwId = m_env.now();
+    lngCwIdHandedBits = CwIdBits(text);
+    lngTxPlannedBits += lngCwIdHandedBits;
+    // When it goes on the air, as near as the modem's airtime tells.
+    datLastCwId = m_env.now() + BitsToSeconds(bitsAhead) / kSecondsPerDay;
+    blnCwIdWaiting = false;
+    blnCwIdLastHanded = true;
 }
 
 void frmPSK::mnuUseDCD_Click()

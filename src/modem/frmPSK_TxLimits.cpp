@@ -2,6 +2,8 @@
 // section, the refusal of a line that would make the queue too long, the
 // watchdog that ends an over-long transmission, and what the user is told
 // when queued text is dropped.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -18,6 +20,9 @@ namespace {
 constexpr int32_t kMinQueueSeconds = 10;
 constexpr int32_t kMinMaxSeconds = 60;
 constexpr int32_t kMaxLimitSeconds = 86400;
+
+// A line is named by its first characters.
+constexpr qsizetype kLineShown = 100;
 
 const QString kRefusedBanner = QStringLiteral("\r\n------------ TX QUEUE FULL: LINE REFUSED -----------\r\n");
 const QString kWatchdogBanner
@@ -44,14 +49,59 @@ void frmPSK::LoadLimits()
     lngTxQueueSeconds
         = ReadLimit(strIniName(), profile::kTxQueueSeconds, kDefaultTxQueueSeconds, kMinQueueSeconds);
     lngTxMaxSeconds = ReadLimit(strIniName(), profile::kTxMaxSeconds, kDefaultTxMaxSeconds, kMinMaxSeconds);
+    // The CW text was loaded before; whether one transmission holds it
+    // depends on the limit.
+    CheckCwIdText();
+}
+
+QString frmPSK::CwIdToSend() const
+{
+    if (strCwidText().isEmpty())
+        return {};
+    if (CwIdTextProblem(strCwidText(), lngTxMaxSeconds).isEmpty())
+        return strCwidText();
+    // The station still identifies, with what it must send at the least.
+    return CwIdTextProblem(strCallsign(), lngTxMaxSeconds).isEmpty() ? strCallsign() : QString();
+}
+
+void frmPSK::CheckCwIdText()
+{
+    if (strCwidText().isEmpty() || strCwidText() == strCwIdTextSaid)
+        return;
+    const QString problem = CwIdTextProblem(strCwidText(), lngTxMaxSeconds);
+    if (problem.isEmpty())
+        return;
+    strCwIdTextSaid = strCwidText();
+    const QString instead = CwIdToSend();
+    if (instead.isEmpty())
+        SayOnStandardError(QStringLiteral("CWID_TEXT not used: %1; with no station callsign to send instead, "
+                                          "no CW identification is sent")
+                               .arg(problem));
+    else
+        SayOnStandardError(
+            QStringLiteral(
+                "CWID_TEXT not used: %1; the CW identification sends the station callsign %2 alone")
+                .arg(problem, instead));
 }
 
 int64_t frmPSK::TransmissionBitsCommitted() const
 {
     if (!blnTransmitting)
         return TransmissionOverheadBits();
-    // On the air so far, what the modem still holds, and the end.
-    return SecondsToBits(lngTick - lngTxStartTick) + fnGetTXBitsRemaining() + TransmissionOverheadBits();
+    // What was handed over for it, or, if more, what it has taken so far: on
+    // the air, what the modem still holds, and the end.
+    const int64_t measured = SecondsToBits(lngTick - lngTxStartTick) + fnGetTXBitsRemaining()
+                             + CwIdBitsNotYetAired() + TransmissionOverheadBits();
+    return std::max(lngTxPlannedBits, measured);
+}
+
+int64_t frmPSK::CwIdBitsNotYetAired() const
+{
+    if (!blnTransmitting)
+        return 0;
+    // datLastCwId is when it was reckoned to begin.
+    const double secondsLeft = (datLastCwId - m_env.now()) * 86400 + BitsToSeconds(lngCwIdHandedBits);
+    return std::clamp<int64_t>(std::llround(secondsLeft * psk31::kSymbolRate), 0, lngCwIdHandedBits);
 }
 
 bool frmPSK::AddToTxQueue(const QString& text)
@@ -78,11 +128,36 @@ bool frmPSK::AddToTxQueue(const QString& text)
         strTxQueue += text;
         return true;
     }
-    QString shown = text;
-    shown.chop(1);  // its carriage return
-    SayOnStandardError(QStringLiteral("client line refused: %1: %2").arg(why, shown.left(100)));
-    InsertBanner(kRefusedBanner);
+    SayRefusal(why, text.chopped(1).left(kLineShown));
     return false;
+}
+
+void frmPSK::SayRefusal(const QString& why, const QString& line)
+{
+    // The first refusal of a spell is said at once, with its line, and marked
+    // in the receive window; those that follow within the second are counted
+    // and said together on the next tick. A client flooding a full queue
+    // costs a line a second, not one a packet.
+    if (lngRefusalsUnsaid == 0 && lngRefusalSaidTick != lngTick) {
+        SayOnStandardError(QStringLiteral("client line refused: %1: %2").arg(why, line));
+        InsertBanner(kRefusedBanner);
+        lngRefusalSaidTick = lngTick;
+        return;
+    }
+    ++lngRefusalsUnsaid;
+    strLastRefusal = why;
+}
+
+void frmPSK::ReportRefusals()
+{
+    if (lngRefusalsUnsaid == 0)
+        return;
+    SayOnStandardError(
+        QStringLiteral("%1 more client line(s) refused in the last second, the last because %2")
+            .arg(lngRefusalsUnsaid)
+            .arg(strLastRefusal));
+    lngRefusalsUnsaid = 0;
+    lngRefusalSaidTick = lngTick;
 }
 
 void frmPSK::TxWatchdog()
@@ -121,8 +196,28 @@ void frmPSK::ReportDroppedText(const QString& why, bool queueToo)
     const int32_t modemBits = fnGetTXBitsRemaining();
     if (lines == 0 && modemBits <= 0)
         return;
-    SayOnStandardError(QStringLiteral("%1: dropped %2 queued line(s) and %3 s of text the modem had not sent")
-                           .arg(why)
-                           .arg(lines)
-                           .arg(BitsToSeconds(modemBits), 0, 'f', 1));
+    // Which of the client lines the modem held are lost, as far as its
+    // airtime tells.
+    const HandedLines::Unsent unsent = blnTransmitting ? txHanded.Find(modemBits) : HandedLines::Unsent{};
+    QString held;
+    if (unsent.notBegun > 0)
+        held = QStringLiteral("%1 line(s) it had not begun").arg(unsent.notBegun);
+    if (!unsent.cut.isEmpty())
+        held += (held.isEmpty() ? QString() : QStringLiteral(" and "))
+                + QStringLiteral("the rest of the line on the air, %1").arg(unsent.cut.left(kLineShown));
+    if (!held.isEmpty())
+        held = QStringLiteral(": ") + held;
+    SayOnStandardError(
+        QStringLiteral("%1: dropped %2 queued line(s) and %3 s of text the modem had not sent%4")
+            .arg(why)
+            .arg(lines)
+            .arg(BitsToSeconds(modemBits), 0, 'f', 1)
+            .arg(held));
+}
+
+void frmPSK::DropTxAtClose()
+{
+    ReportRefusals();
+    ReportDroppedText(QStringLiteral("program closed"), true);
+    strTxQueue.clear();
 }

@@ -120,6 +120,7 @@ void frmPSK::setStrCwidText(const QString& value)
     m_strCwidText = value;
     IniWriteString(strIniName(), profile::kSetup, profile::kCwidText, value);
     datLastCwId = 0;  // identify with the new text at the next check
+    CheckCwIdText();
 }
 
 void frmPSK::setLngCwIdMins(int32_t value)

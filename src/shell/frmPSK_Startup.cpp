@@ -159,6 +159,7 @@ void frmPSK::Form_Unload()
         return;
     m_closed = true;
     Timer1->stop();
+    DropTxAtClose();  // stopping the card cuts the line on the air
     fnStopSoundCard();
     m_server->StopServer();
     StopTncServers();

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "capture/clsCapture.h"
+#include "modem/HandedLines.h"
 #include "modem/MessageHook.h"
 #include "shell/AppEnvironment.h"
 
@@ -193,6 +194,12 @@ public:
     void mnuUseDCD_Click();
     QString strTxQueue;
     bool blnTransmitting = false;
+    // An identification fell due when it no longer fitted in the
+    // transmission on the air: it goes in one of its own right after.
+    bool blnCwIdWaiting = false;
+    // The last thing handed to the modem is an identification: text after
+    // it goes behind a preamble, as in a new transmission.
+    bool blnCwIdLastHanded = false;
 
     // ---- the transmit limits (modem/frmPSK_TxLimits.cpp) --------------------
     void LoadLimits();
@@ -200,13 +207,34 @@ public:
     // Airtime this transmission has used and will use, in bits: all of it
     // for what the modem holds and the end, or a new one's preamble and end.
     int64_t TransmissionBitsCommitted() const;
+    // What is still to go on the air of the last identification handed to
+    // the modem, which counts only the airtime of text, in bits.
+    int64_t CwIdBitsNotYetAired() const;
     // Says on standard error what is dropped (strTxQueue too when queueToo,
     // and the text the modem has not sent), if anything.
     void ReportDroppedText(const QString& why, bool queueToo);
-    int32_t lngTxQueueSeconds = 600;  // [LIMITS] TX_QUEUE_SECONDS
-    int32_t lngTxMaxSeconds = 900;    // [LIMITS] TX_MAX_SECONDS
-    int32_t lngTxStartTick = 0;       // lngTick when transmit mode was entered
-    bool blnTxEndAsked = false;       // TX_MAX_SECONDS reached and the modem asked to end
+    // Says the refusals not yet said (once a tick, and at close).
+    void ReportRefusals();
+    // Says what the close drops (refusals not yet said, the queue, the line
+    // on the air) and empties the queue.
+    void DropTxAtClose();
+    // The text the CW identification sends: CWID_TEXT, or the station
+    // callsign alone when the text is more than the modem or one
+    // transmission takes; empty: none.
+    QString CwIdToSend() const;
+    // Says once on standard error why CWID_TEXT is not used, if it is not.
+    void CheckCwIdText();
+    int32_t lngTxQueueSeconds = 600;         // [LIMITS] TX_QUEUE_SECONDS
+    int32_t lngTxMaxSeconds = 900;           // [LIMITS] TX_MAX_SECONDS
+    int32_t lngTxStartTick = 0;              // lngTick when transmit mode was entered
+    bool blnTxEndAsked = false;              // TX_MAX_SECONDS reached and the modem asked to end
+    int64_t lngTxPlannedBits = 0;            // airtime handed over for this transmission, with its frame
+    int64_t lngCwIdHandedBits = 0;           // the airtime of its last identification
+    HandedLines txHanded;                    // the client lines handed over in it
+    int32_t lngRefusalsUnsaid = 0;           // client lines refused since the last line said
+    QString strLastRefusal;                  // why the last of them was
+    int32_t lngRefusalSaidTick = INT32_MIN;  // lngTick when a refusal was last said
+    QString strCwIdTextSaid;                 // the CWID_TEXT last said to be unusable
 
     // ---- tuning, AFC and squelch (modem/frmPSK_Tuning.cpp) ------------------
     void ApplyRxFrequency();
@@ -317,6 +345,10 @@ private:
     // whole (false) when the airtime waiting would pass TX_QUEUE_SECONDS or
     // it cannot fit one transmission.
     bool AddToTxQueue(const QString& text);
+    void SayRefusal(const QString& why, const QString& line);
+    // modem/frmPSK_Transmit.cpp: hands the identification to the modem
+    // behind bitsAhead of airtime, starting a transmission if none runs.
+    void HandCwIdToModem(const QString& text, int64_t bitsAhead);
     // ui/frmPSK_Setup.cpp
     void CloseSetupDialog();
     // ui/frmPSK_Layout.cpp

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "ModemFixture.h"
+#include "gateway/RxWindow.h"
 #include "modem/TxLimits.h"
 
 namespace {
@@ -223,6 +224,7 @@ TEST_F(TxLimitsTest, EveryDropOfQueuedTextIsSaid)
          "sound card restart: dropped 1 queued line(s) and 2.0 s"},
         {"abort", [](frmPSK& w) { w.cmdTx_Click(); },
          "transmission aborted: dropped 1 queued line(s) and 2.0 s"},
+        {"close", [](frmPSK& w) { w.Form_Unload(); }, "program closed: dropped 1 queued line(s) and 2.0 s"},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -237,6 +239,225 @@ TEST_F(TxLimitsTest, EveryDropOfQueuedTextIsSaid)
         EXPECT_NE(said.find(way.said), std::string::npos) << said;
         EXPECT_TRUE(w.strTxQueue.isEmpty());
         modem->txBitsRemaining = 0;
+        CloseWindow();
+    }
+}
+
+// Closing stops the card: the line on the air is cut and what waits is
+// lost. What the modem still held is named as far as its airtime tells.
+TEST_F(TxLimitsTest, CloseWhileTransmittingNamesTheCutLineAndTheLinesWaiting)
+{
+    const int64_t secondBits = AirtimeBits(QStringLiteral("A>B:two\r"));
+    const struct {
+        const char* name;
+        int64_t modemBits;
+        const char* said;
+    } cases[] = {
+        {"in the first line", secondBits + 10,
+         "sonvale: program closed: dropped 1 queued line(s) and 2.4 s of text the modem had not sent: 1 "
+         "line(s) "
+         "it had not begun and the rest of the line on the air, A>B:one\n"},
+        {"between the two", secondBits,
+         "sonvale: program closed: dropped 1 queued line(s) and 2.1 s of text the modem had not sent: 1 "
+         "line(s) "
+         "it had not begun\n"},
+        {"in the second line", 10,
+         "sonvale: program closed: dropped 1 queued line(s) and 0.3 s of text the modem had not sent: the "
+         "rest "
+         "of the line on the air, A>B:two\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPSK& w = Idle();
+        w.SendLine(QStringLiteral("A>B:one"));
+        modem->txBitsRemaining = static_cast<int32_t>(AirtimeBits(QStringLiteral("A>B:one\r")));
+        w.SendLine(QStringLiteral("A>B:two"));
+        Busy(w);
+        w.SendLine(QStringLiteral("A>B:three"));
+        ASSERT_EQ(modem->matching("fnSendTXString").size(), 2u);
+        modem->txBitsRemaining = static_cast<int32_t>(c.modemBits);
+        ::testing::internal::CaptureStderr();
+        CloseWindow();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        modem->txBitsRemaining = 0;
+    }
+}
+
+// A client flooding a full queue: the first refusal is said at once with
+// its reason and marked in the receive window; the rest of each second is
+// one line with a count on the next tick. A quiet second ends the spell.
+TEST_F(TxLimitsTest, FloodOfRefusedLinesIsSaidOnceASecondWithACount)
+{
+    frmPSK& w = Idle();
+    w.lngTxQueueSeconds = 10;
+    Busy(w);
+    for (int i = 0; i < 3; ++i)
+        w.SendLine(QStringLiteral("A>B:flood"));
+    ASSERT_EQ(w.strTxQueue.count(QLatin1Char('\r')), 3);
+    const auto flood = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            w.SendLine(QStringLiteral("A>B:flood"));
+    };
+    const auto tick = [&] {
+        Busy(w);  // the queue stays full
+        TickWithData(w);
+    };
+    ::testing::internal::CaptureStderr();
+    flood(1000);
+    tick();
+    flood(1000);
+    tick();
+    tick();  // a quiet second
+    flood(1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string why
+        = "7.7 s of airtime already wait; with this line's 2.6 s that passes [LIMITS] "
+          "TX_QUEUE_SECONDS = 10";
+    EXPECT_EQ(said, "sonvale: client line refused: " + why + ": A>B:flood\n"
+                        + "sonvale: 999 more client line(s) refused in the last second, the last because "
+                        + why + "\n"
+                        + "sonvale: 1000 more client line(s) refused in the last second, the last because "
+                        + why + "\n" + "sonvale: client line refused: " + why + ": A>B:flood\n");
+    EXPECT_EQ(LinesReading(w, kRefused), 2);
+    EXPECT_EQ(w.strTxQueue.count(QLatin1Char('\r')), 3);
+}
+
+// Weeks of transmissions and refusals: the receive window keeps to its
+// bound whatever fills it, banners too, and keeps no undo history.
+TEST_F(TxLimitsTest, ReceiveWindowStaysBoundedWhateverFillsIt)
+{
+    for (int received : {0, 14000}) {
+        SCOPED_TRACE(received);
+        frmPSK& w = Idle();
+        for (int i = 0; i < received; ++i)
+            w.PskCharReady(i % 50 == 49 ? '\r' : 'a' + i % 26);
+        for (int i = 0; i < 2000; ++i) {
+            w.StartTxMode();
+            w.EndTxMode();
+        }
+        EXPECT_LE(RxWindowLength(*w.txtRx), 15000 + kEndBanner.size() + 4);
+        EXPECT_TRUE(RxWindowText(*w.txtRx).endsWith(kEndBanner + QStringLiteral("\r\n")));
+        EXPECT_EQ(w.txtRx->document()->availableUndoSteps(), 0);
+        CloseWindow();
+    }
+}
+
+// The identification's Morse counts like text: a CW text the modem would cut
+// (more than 127 characters), or one that alone passes TX_MAX_SECONDS, is
+// not sent; the callsign is, and standard error says why once, whether the
+// text comes from the profile or the setup dialog.
+TEST_F(TxLimitsTest, CwTextTooLongForTheModemOrOneTransmissionGivesWayToTheCallsign)
+{
+    const struct {
+        const char* name;
+        QString text;
+        std::string said;
+    } cases[] = {
+        {"short", QStringLiteral("DL1ABC/P"), ""},
+        {"127 characters in 36 s", QString(127, QLatin1Char('E')), ""},
+        {"128 characters", QString(128, QLatin1Char('E')),
+         "sonvale: CWID_TEXT not used: its 128 characters are more than the modem's 127; the CW "
+         "identification sends the station callsign DL1ABC alone\n"},
+        {"58 s of Morse", QString(40, QLatin1Char('0')), ""},
+        {"61 s of Morse", QString(45, QLatin1Char('0')),
+         "sonvale: CWID_TEXT not used: its Morse takes 61.4 s, more than one transmission of [LIMITS] "
+         "TX_MAX_SECONDS = 60 holds; the CW identification sends the station callsign DL1ABC alone\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool fromProfile : {true, false}) {
+            SCOPED_TRACE(fromProfile ? "profile" : "setup dialog");
+            WriteProfile(
+                QStringLiteral("[SETUP]\nCALLSIGN=DL1ABC\nCWID_TEXT=%1\n[LIMITS]\nTX_MAX_SECONDS=60\n")
+                    .arg(fromProfile ? c.text : QString()));
+            ::testing::internal::CaptureStderr();
+            frmPSK& w = MakeWindow();
+            w.setStrCwidText(c.text);
+            w.setStrCwidText(QStringLiteral("DL1ABC"));
+            w.setStrCwidText(c.text);  // the same text again: said before
+            w.lngLastSignalTick = -100;
+            modem->clear();
+            w.SendCwId();
+            w.PskStatusChange(0);
+            w.SendCwId();
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+            const std::string sent
+                = "fnSetCWIDString(\"" + (c.said.empty() ? c.text.toStdString() : "DL1ABC") + "\")";
+            EXPECT_EQ(modem->matching("fnSetCWIDString"), Calls(2, sent));
+            CloseWindow();
+        }
+    }
+}
+
+// An identification that falls due on a busy channel goes ahead of every
+// line not yet on the air: here between the first and the second line of
+// one flush, PSK31 resuming behind a preamble.
+TEST_F(TxLimitsTest, DueIdentificationGoesAheadOfTheLinesNotYetOnTheAir)
+{
+    frmPSK& w = Idle();
+    w.setStrCwidText(QStringLiteral("DL1ABC"));
+    w.setLngCwIdMins(1);
+    Busy(w);
+    for (const char* line : {"A>B:one", "A>B:two", "A>B:three"})
+        w.SendLine(QString::fromLatin1(line));
+    // Due a little before the first line is out.
+    const double firstOut = BitsToSeconds(32 + AirtimeBits(QStringLiteral("\rPRE\rA>B:one\r")));
+    w.datLastCwId = clockDays - 1 / 1440.0 + (firstOut - 0.1) / 86400;
+    w.lngTick += 2;
+    modem->clear();
+    w.FlushTxQueue();
+    EXPECT_EQ(modem->calls,
+              (Calls{"fnStartTX(0)", "fnSendTXString(\"\\rPRE\\rA>B:one\\r\")", "fnSetCWIDString(\"DL1ABC\")",
+                     "fnSendTXCharacter(2, -1)", "fnSendTXString(\"\\rPRE\\rA>B:two\\rA>B:three\\r\")",
+                     "fnSendTXCharacter(1, -1)"}));
+    EXPECT_NEAR((w.datLastCwId - clockDays) * 86400, firstOut, 0.01);
+
+    // A line that comes while the one before is on the air waits behind a
+    // due identification too.
+    modem->clear();
+    clockDays = w.datLastCwId + 1 / 1440.0 + 1 / 86400.0;
+    modem->txBitsRemaining = 20;
+    w.SendLine(QStringLiteral("A>B:four"));
+    EXPECT_EQ(modem->calls, (Calls{"fnSetCWIDString(\"DL1ABC\")", "fnSendTXCharacter(2, -1)",
+                                   "fnSendTXString(\"\\rPRE\\rA>B:four\\r\")", "fnSendTXCharacter(1, -1)"}));
+}
+
+// Where the transmission on the air has no room left for it, the
+// identification goes in one of its own as soon as that one ends, not ten
+// ticks later: ahead of the line that waited, or alone.
+TEST_F(TxLimitsTest, IdentificationWithNoRoomLeftGoesRightAfterInATransmissionOfItsOwn)
+{
+    for (bool lineWaits : {true, false}) {
+        SCOPED_TRACE(lineWaits ? "a line waits" : "nothing waits");
+        frmPSK& w = Idle();
+        w.lngTxMaxSeconds = 60;
+        w.setStrCwidText(QStringLiteral("DL1ABC"));
+        w.setLngCwIdMins(1);
+        w.datLastCwId = clockDays;
+        w.SendLine(QStringLiteral("A>B:one"));
+        ASSERT_TRUE(w.blnTransmitting);
+        // 48 s on the air and 5 s still in the modem: room for a line, none
+        // for the identification's 7 s.
+        w.lngTick += 48;
+        w.intCwIdCheck = 9;
+        modem->txBitsRemaining = static_cast<int32_t>(SecondsToBits(5));
+        clockDays += 2 / 1440.0;
+        modem->clear();
+        if (lineWaits)
+            w.SendLine(QStringLiteral("A>B:two"));
+        TickWithData(w);  // a check
+        EXPECT_EQ(modem->calls, Calls{});
+        EXPECT_EQ(w.strTxQueue, lineWaits ? QStringLiteral("A>B:two\r") : QString());
+
+        modem->txBitsRemaining = 0;
+        w.PskStatusChange(0);
+        TickWithData(w);  // the next tick, no check
+        const Calls own
+            = lineWaits ? Calls{"fnSetCWIDString(\"DL1ABC\")", "fnStartTX(0)", "fnSendTXCharacter(2, -1)",
+                                "fnSendTXString(\"\\rPRE\\rA>B:two\\r\")", "fnSendTXCharacter(1, -1)"}
+                        : Calls{"fnSetCWIDString(\"DL1ABC\")", "fnStartTX(0)", "fnSendTXCharacter(2, -1)",
+                                "fnSendTXCharacter(1, -1)"};
+        EXPECT_EQ(modem->calls, own);
         CloseWindow();
     }
 }
