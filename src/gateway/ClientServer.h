@@ -21,10 +21,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gateway/ClientLineBuffer.h"
 
+class ConnectionAcceptor;
 class QTcpServer;
 class QTcpSocket;
 
@@ -59,28 +61,28 @@ public:
     uint16_t boundPort() const;
     // Characters held of the slot's unfinished line (0 for a free slot).
     qsizetype pendingLineLength(int index) const;
+    // Accepting waits out a failure (out of file descriptors, say).
+    bool acceptPaused() const;
+    int acceptPauses() const;
 
 private:
     bool ReadServerPort();
     void ReadBindAddress();
-    void AcceptClient();
+    void AcceptClient(QTcpSocket* socket);
     void ReadClient(int index);
     void CloseClient(int index);
     void SendToClient(int index, const QByteArray& bytes);
     void ReportSocketError(int index, const QString& description);
-    void WireListener(QTcpServer* listener);
-    void ListenerFailed();
-    void RenewListener();
     bool HoldsSocket(int index, const QTcpSocket* socket) const;
 
     Hooks m_hooks;
     qint64 m_backlogLimit;
-    QTcpServer* m_listener = nullptr;                // sockServer(0)
+    QTcpServer* m_listener;                          // sockServer(0)
+    std::unique_ptr<ConnectionAcceptor> m_acceptor;  // while listening
     std::vector<QTcpSocket*> m_sockServer{nullptr};  // sockServer(i) for slot i; [0] unused
     std::vector<int16_t> m_intClientState{0};
     std::vector<ClientLineBuffer> m_strClientLine{ClientLineBuffer{}};  // one per slot
     QHostAddress m_bindAddress{QHostAddress::LocalHost};
     int16_t m_intServerPort = 0;
     bool m_blnListening = false;
-    bool m_listenerWarned = false;  // a listener failure was reported and no accept has worked since
 };

@@ -18,11 +18,14 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gateway/TncDrops.h"
 
+class ConnectionAcceptor;
 class QTcpServer;
+class QTcpSocket;
 class TncConnection;
 
 class TncServer : public QObject {
@@ -56,12 +59,12 @@ public:
     quint16 boundPort() const;
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
     const TncDrops& drops() const { return m_drops; }
+    // Accepting waits out a failure (out of file descriptors, say).
+    bool acceptPaused() const;
+    int acceptPauses() const;
 
 private:
-    void WireListener(QTcpServer* listener);
-    void Accept();
-    void ListenerFailed();
-    void RenewListener();
+    void Accept(QTcpSocket* socket);
     void Read(TncConnection* connection);
     void Send(TncConnection* connection, const QByteArray& bytes);
     void Close(TncConnection* connection);
@@ -69,9 +72,9 @@ private:
     Protocol m_protocol;
     Hooks m_hooks;
     qint64 m_backlogLimit;
-    QTcpServer* m_listener = nullptr;
-    std::vector<TncConnection*> m_connections;  // children of this server
+    QTcpServer* m_listener;
+    std::unique_ptr<ConnectionAcceptor> m_acceptor;  // while started
+    std::vector<TncConnection*> m_connections;       // children of this server
     TncDrops m_drops;
     bool m_started = false;
-    bool m_acceptWarned = false;
 };
