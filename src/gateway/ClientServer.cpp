@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -40,6 +41,7 @@ bool ClientServer::StartServer()
     m_intClientState.assign(1, 0);
     m_sockServer.assign(1, nullptr);
     m_strClientLine.assign(1, ClientLineBuffer{});
+    m_clientDrops.assign(1, ClientDrops{});
     if (failure.isEmpty() && !m_listener->listen(m_bindAddress, static_cast<quint16>(m_intServerPort)))
         failure = m_listener->errorString();
     if (!failure.isEmpty()) {
@@ -116,12 +118,15 @@ void ClientServer::AcceptClient(QTcpSocket* socket)
         m_intClientState.push_back(0);
         m_sockServer.push_back(nullptr);
         m_strClientLine.emplace_back();
+        m_clientDrops.emplace_back();
     }
     const int index = static_cast<int>(slot);
     socket->setParent(this);
     m_intClientState[slot] = -1;
     m_sockServer[slot] = socket;
     m_strClientLine[slot] = ClientLineBuffer{};
+    m_clientDrops[slot] = ClientDrops{
+        socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()), {}};
 
     // A slot number outlives its socket; each handler checks that the slot
     // still holds this very socket before acting.
@@ -163,7 +168,8 @@ void ClientServer::ReadClient(int index)
             return;
         const QStringList lines = m_strClientLine[index].Take(data);
         for (const QString& line : lines) {
-            m_hooks.lineIn(line);
+            if (const std::optional<LineDrop> drop = m_hooks.lineIn(line))
+                m_clientDrops[index].counts.Add(*drop);
             if (!HoldsSocket(index, socket))
                 return;  // the connection went while the line was handled
         }
@@ -177,6 +183,12 @@ void ClientServer::CloseClient(int index)
     QTcpSocket* socket = std::exchange(m_sockServer[index], nullptr);
     m_intClientState[index] = 0;
     m_strClientLine[index] = ClientLineBuffer{};
+    const ClientDrops drops = std::exchange(m_clientDrops[index], ClientDrops{});
+    if (drops.counts.total() > 0) {
+        std::fprintf(stderr, "sonvale: line client %s closed; lines dropped: %s.\n", qPrintable(drops.peer),
+                     qPrintable(drops.counts.Summary()));
+        std::fflush(stderr);
+    }
     // Our handlers go first, so nothing the closing socket still emits can
     // reach a slot that a later connection reuses.
     socket->disconnect(this);

@@ -12,7 +12,9 @@
 // for weeks and some are badly written: each connection keeps its own line
 // buffer (see ClientLineBuffer), and a client that stops reading is closed
 // once its unsent backlog passes a bound, so it can neither grow memory
-// without end nor hold the other clients back.
+// without end nor hold the other clients back. What a client sent that did
+// not go on the air is counted, and said on standard error with the counts
+// when that client's connection closes.
 #pragma once
 
 #include <QByteArray>
@@ -22,9 +24,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gateway/ClientLineBuffer.h"
+#include "gateway/LineDrops.h"
 
 class ConnectionAcceptor;
 class QTcpServer;
@@ -34,8 +38,9 @@ class ClientServer : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<QString()> iniName;                                // profile path, for [SERVER]
-        std::function<void(const QString& line)> lineIn;                 // each complete client line
+        std::function<QString()> iniName;  // profile path, for [SERVER]
+        // Each complete client line; gives why it was dropped, or nothing.
+        std::function<std::optional<LineDrop>(const QString& line)> lineIn;
         std::function<void(const QString& text, bool isError)> message;  // start error / listener warning
     };
 
@@ -82,6 +87,11 @@ private:
     std::vector<QTcpSocket*> m_sockServer{nullptr};  // sockServer(i) for slot i; [0] unused
     std::vector<int16_t> m_intClientState{0};
     std::vector<ClientLineBuffer> m_strClientLine{ClientLineBuffer{}};  // one per slot
+    struct ClientDrops {
+        QString peer;  // address:port, said at close
+        LineDrops counts;
+    };
+    std::vector<ClientDrops> m_clientDrops{ClientDrops{}};  // one per slot
     QHostAddress m_bindAddress{QHostAddress::LocalHost};
     int16_t m_intServerPort = 0;
     bool m_blnListening = false;

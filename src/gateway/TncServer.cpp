@@ -103,6 +103,11 @@ void TncServer::Stop()
                      m_drops.Summary().c_str());
         std::fflush(stderr);
     }
+    if (m_lineDrops.total() > 0) {
+        std::fprintf(stderr, "sonvale: the %s port's client lines dropped: %s.\n", qPrintable(name()),
+                     qPrintable(m_lineDrops.Summary()));
+        std::fflush(stderr);
+    }
 }
 
 void TncServer::Accept(QTcpSocket* socket)
@@ -110,7 +115,9 @@ void TncServer::Accept(QTcpSocket* socket)
     auto* connection = new TncConnection(socket, this);
     TncSessionHooks hooks;
     hooks.lineIn = [this](const std::string& line) {
-        m_hooks.lineIn(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+        if (const std::optional<LineDrop> drop
+            = m_hooks.lineIn(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))))
+            m_lineDrops.Add(*drop);
     };
     hooks.reply = [this, connection](const Bytes& bytes) { Send(connection, ToQByteArray(bytes)); };
     hooks.framesWaiting = [this] { return m_hooks.framesWaiting ? m_hooks.framesWaiting() : 0; };

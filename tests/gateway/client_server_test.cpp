@@ -29,7 +29,10 @@ protected:
     {
         ClientServer::Hooks hooks;
         hooks.iniName = [this] { return IniPath(); };
-        hooks.lineIn = [this](const QString& line) { lines.append(line); };
+        hooks.lineIn = [this](const QString& line) -> std::optional<LineDrop> {
+            lines.append(line);
+            return std::nullopt;
+        };
         hooks.message = [this](const QString& text, bool isError) { messages.push_back({text, isError}); };
         server = std::make_unique<ClientServer>(std::move(hooks), backlogLimit);
         return *server;

@@ -36,7 +36,10 @@ protected:
     TncServer& Started(TncServer::Protocol protocol, qint64 backlogLimit = TncServer::kDefaultBacklogLimit)
     {
         TncServer::Hooks hooks;
-        hooks.lineIn = [this](const QString& line) { lines.append(line); };
+        hooks.lineIn = [this](const QString& line) -> std::optional<LineDrop> {
+            lines.append(line);
+            return std::nullopt;
+        };
         hooks.framesWaiting = [] { return 0; };
         server = std::make_unique<TncServer>(protocol, std::move(hooks), backlogLimit);
         // Port 0 is "off"; a free port of our own is taken instead.
@@ -219,9 +222,10 @@ TEST_F(TncServerTest, DropsAreWrittenToStandardErrorAtClosePerReason)
 TEST_F(TncServerTest, ConnectionClosedWhileItsFrameIsHandledTakesNoMoreFrames)
 {
     TncServer::Hooks hooks;
-    hooks.lineIn = [this](const QString& line) {
+    hooks.lineIn = [this](const QString& line) -> std::optional<LineDrop> {
         lines.append(line);
         server->Stop();  // the program closing while the first frame goes on
+        return std::nullopt;
     };
     server = std::make_unique<TncServer>(TncServer::Protocol::Kiss, std::move(hooks));
     ASSERT_TRUE(server->Start(QHostAddress(QHostAddress::LocalHost), FreeLoopbackPort()));
