@@ -1,7 +1,8 @@
 // A client's byte stream through the line buffer, the path trimming and the
 // frame rules, as the gateway takes it. Whatever a client sends, lines stay
-// bounded, a trimmed line keeps its source and payload, and a frame check
-// suffix the gateway adds always verifies and strips back to the line.
+// bounded, a trimmed line keeps its source and payload (and a sound address
+// header), and a frame check suffix the gateway adds always verifies and
+// strips back to the line.
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
@@ -31,6 +32,8 @@ void CheckLine(const QString& line)
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     Check(trimmed->endsWith(line.mid(colon)), "the payload stays");
     Check(trimmed->size() <= line.size(), "trimming never lengthens");
+    if (HasValidHeader(line))
+        Check(HasValidHeader(*trimmed), "trimming keeps a sound header sound");
 
     IsAprsMessage(*trimmed);
     IsFromStation(*trimmed, QStringLiteral("G4ABC-1"));

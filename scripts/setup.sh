@@ -11,8 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a private sound server and a display for the tests
   pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth
-  # real TNC clients for the KISS and AGWPE ports (kissutil comes with direwolf)
-  direwolf xastir
+  # real TNC clients for the KISS and AGWPE ports (kissutil comes with direwolf),
+  # and a real digipeater on the KISS port (its service stays disabled)
+  direwolf xastir aprx
   # fuzzing (clang's libFuzzer) and the gateway load and soak scripts
   clang libclang-rt-14-dev python3
   # checks the installed menu entry

@@ -17,6 +17,7 @@
 #include "modem/ModemFunctions.h"
 #include "shell/AppEnvironment.h"
 #include "shell/DesktopIdentity.h"
+#include "shell/OpenFileLimit.h"
 #include "shell/ProgramFolders.h"
 #include "shell/ProgramIdentity.h"
 #include "ui/frmPSK.h"
@@ -119,6 +120,8 @@ int main(int argc, char* argv[])
         return PrintSoundDevices();
 
     ChooseHeadlessPlatformIfNeeded();
+    // Before the client ports open: each client connection takes a descriptor.
+    RaiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setApplicationVersion(version);

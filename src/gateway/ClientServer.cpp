@@ -2,11 +2,11 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
-#include "gateway/ListenerRenewal.h"
+#include "gateway/ConnectionAcceptor.h"
 #include "shell/INI.h"
 #include "shell/ProfileKeys.h"
 
@@ -18,51 +18,14 @@ const QString kDefaultBindAddress = QStringLiteral("127.0.0.1");
 // Slot numbers are 16-bit, so the table holds at most entries 0 to 32767.
 constexpr size_t kMaxTableSize = static_cast<size_t>(std::numeric_limits<int16_t>::max()) + 1;
 
-constexpr int kAcceptRetryMs = 1000;
-
 }  // namespace
 
 ClientServer::ClientServer(Hooks hooks, qint64 backlogLimit, QObject* parent)
-    : QObject(parent), m_hooks(std::move(hooks)), m_backlogLimit(backlogLimit)
+    : QObject(parent),
+      m_hooks(std::move(hooks)),
+      m_backlogLimit(backlogLimit),
+      m_listener(new QTcpServer(this))
 {
-    WireListener(new QTcpServer(this));
-}
-
-void ClientServer::WireListener(QTcpServer* listener)
-{
-    m_listener = listener;
-    connect(listener, &QTcpServer::newConnection, this, [this] { AcceptClient(); });
-    connect(listener, &QTcpServer::acceptError, this,
-            [this](QAbstractSocket::SocketError) { ListenerFailed(); });
-}
-
-void ClientServer::ListenerFailed()
-{
-    // One warning per spell of failures: while the system is out of, say,
-    // file descriptors every retry fails alike, and nobody needs a box each time.
-    if (!m_listenerWarned) {
-        m_listenerWarned = true;
-        ReportSocketError(0, m_listener->errorString());
-    }
-    // Qt stops accepting after a failed accept, but the listener must go on
-    // serving once the cause has passed. The pause keeps retries from spinning.
-    QTimer::singleShot(kAcceptRetryMs, this, [this] { RenewListener(); });
-}
-
-void ClientServer::RenewListener()
-{
-    if (!m_blnListening)
-        return;
-    QTcpServer* fresh = FreshListenerOnSameSocket(*m_listener, this);
-    if (!fresh) {
-        ListenerFailed();  // still short of resources: try again later
-        return;
-    }
-    QTcpServer* old = m_listener;
-    old->disconnect(this);
-    old->close();
-    old->deleteLater();
-    WireListener(fresh);
 }
 
 ClientServer::~ClientServer() = default;
@@ -78,6 +41,7 @@ bool ClientServer::StartServer()
     m_intClientState.assign(1, 0);
     m_sockServer.assign(1, nullptr);
     m_strClientLine.assign(1, ClientLineBuffer{});
+    m_clientDrops.assign(1, ClientDrops{});
     if (failure.isEmpty() && !m_listener->listen(m_bindAddress, static_cast<quint16>(m_intServerPort)))
         failure = m_listener->errorString();
     if (!failure.isEmpty()) {
@@ -86,6 +50,12 @@ bool ClientServer::StartServer()
                         true);
         return false;
     }
+    ConnectionAcceptor::Hooks acceptorHooks;
+    acceptorHooks.accepted = [this](QTcpSocket* socket) { AcceptClient(socket); };
+    // Once per spell: while the system is out of, say, file descriptors every
+    // retry fails alike, and nobody needs a box each time.
+    acceptorHooks.failing = [this](const QString& systemText) { ReportSocketError(0, systemText); };
+    m_acceptor = std::make_unique<ConnectionAcceptor>(*m_listener, std::move(acceptorHooks));
     m_blnListening = true;
     return true;
 }
@@ -119,62 +89,66 @@ qsizetype ClientServer::pendingLineLength(int index) const
                                                                             : 0;
 }
 
+bool ClientServer::acceptPaused() const { return m_acceptor && m_acceptor->paused(); }
+
+int ClientServer::acceptPauses() const { return m_acceptor ? m_acceptor->pauses() : 0; }
+
 void ClientServer::StopServer()
 {
     if (!m_blnListening)
         return;
     m_blnListening = false;
+    m_acceptor.reset();
     m_listener->close();
     for (size_t i = 1; i < m_intClientState.size(); ++i)
         CloseClient(static_cast<int>(i));
 }
 
-void ClientServer::AcceptClient()
+void ClientServer::AcceptClient(QTcpSocket* socket)
 {
-    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
-        size_t slot = 1;
-        while (slot < m_intClientState.size() && m_intClientState[slot] == -1)
-            ++slot;
-        if (slot == m_intClientState.size()) {
-            if (slot == kMaxTableSize) {  // every slot number in use: refuse
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            m_intClientState.push_back(0);
-            m_sockServer.push_back(nullptr);
-            m_strClientLine.emplace_back();
+    size_t slot = 1;
+    while (slot < m_intClientState.size() && m_intClientState[slot] == -1)
+        ++slot;
+    if (slot == m_intClientState.size()) {
+        if (slot == kMaxTableSize) {  // every slot number in use: refuse
+            socket->abort();
+            socket->deleteLater();
+            return;
         }
-        const int index = static_cast<int>(slot);
-        socket->setParent(this);  // the slot owns it, not whichever listener accepted it
-        m_listenerWarned = false;
-        m_intClientState[slot] = -1;
-        m_sockServer[slot] = socket;
-        m_strClientLine[slot] = ClientLineBuffer{};
-
-        // A slot number outlives its socket; each handler checks that the slot
-        // still holds this very socket before acting.
-        connect(socket, &QTcpSocket::readyRead, this, [this, index, socket] {
-            if (HoldsSocket(index, socket))
-                ReadClient(index);
-        });
-        // Lines that arrived whole just before the end still go out.
-        connect(socket, &QTcpSocket::disconnected, this, [this, index, socket] {
-            if (HoldsSocket(index, socket))
-                ReadClient(index);
-            if (HoldsSocket(index, socket))
-                CloseClient(index);
-        });
-        connect(socket, &QTcpSocket::errorOccurred, this,
-                [this, index, socket](QAbstractSocket::SocketError) {
-                    if (HoldsSocket(index, socket))
-                        ReadClient(index);
-                    if (HoldsSocket(index, socket))
-                        ReportSocketError(index, socket->errorString());
-                });
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            ReportSocketError(index, socket->errorString());
+        m_intClientState.push_back(0);
+        m_sockServer.push_back(nullptr);
+        m_strClientLine.emplace_back();
+        m_clientDrops.emplace_back();
     }
+    const int index = static_cast<int>(slot);
+    socket->setParent(this);
+    m_intClientState[slot] = -1;
+    m_sockServer[slot] = socket;
+    m_strClientLine[slot] = ClientLineBuffer{};
+    m_clientDrops[slot] = ClientDrops{
+        socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()), {}};
+
+    // A slot number outlives its socket; each handler checks that the slot
+    // still holds this very socket before acting.
+    connect(socket, &QTcpSocket::readyRead, this, [this, index, socket] {
+        if (HoldsSocket(index, socket))
+            ReadClient(index);
+    });
+    // Lines that arrived whole just before the end still go out.
+    connect(socket, &QTcpSocket::disconnected, this, [this, index, socket] {
+        if (HoldsSocket(index, socket))
+            ReadClient(index);
+        if (HoldsSocket(index, socket))
+            CloseClient(index);
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, index, socket](QAbstractSocket::SocketError) {
+        if (HoldsSocket(index, socket))
+            ReadClient(index);
+        if (HoldsSocket(index, socket))
+            ReportSocketError(index, socket->errorString());
+    });
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        ReportSocketError(index, socket->errorString());
 }
 
 bool ClientServer::HoldsSocket(int index, const QTcpSocket* socket) const
@@ -194,7 +168,8 @@ void ClientServer::ReadClient(int index)
             return;
         const QStringList lines = m_strClientLine[index].Take(data);
         for (const QString& line : lines) {
-            m_hooks.lineIn(line);
+            if (const std::optional<LineDrop> drop = m_hooks.lineIn(line))
+                m_clientDrops[index].counts.Add(*drop);
             if (!HoldsSocket(index, socket))
                 return;  // the connection went while the line was handled
         }
@@ -208,6 +183,12 @@ void ClientServer::CloseClient(int index)
     QTcpSocket* socket = std::exchange(m_sockServer[index], nullptr);
     m_intClientState[index] = 0;
     m_strClientLine[index] = ClientLineBuffer{};
+    const ClientDrops drops = std::exchange(m_clientDrops[index], ClientDrops{});
+    if (drops.counts.total() > 0) {
+        std::fprintf(stderr, "sonvale: line client %s closed; lines dropped: %s.\n", qPrintable(drops.peer),
+                     qPrintable(drops.counts.Summary()));
+        std::fflush(stderr);
+    }
     // Our handlers go first, so nothing the closing socket still emits can
     // reach a slot that a later connection reuses.
     socket->disconnect(this);

@@ -12,7 +12,9 @@
 // for weeks and some are badly written: each connection keeps its own line
 // buffer (see ClientLineBuffer), and a client that stops reading is closed
 // once its unsent backlog passes a bound, so it can neither grow memory
-// without end nor hold the other clients back.
+// without end nor hold the other clients back. What a client sent that did
+// not go on the air is counted, and said on standard error with the counts
+// when that client's connection closes.
 #pragma once
 
 #include <QByteArray>
@@ -21,10 +23,14 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "gateway/ClientLineBuffer.h"
+#include "gateway/LineDrops.h"
 
+class ConnectionAcceptor;
 class QTcpServer;
 class QTcpSocket;
 
@@ -32,8 +38,9 @@ class ClientServer : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<QString()> iniName;                                // profile path, for [SERVER]
-        std::function<void(const QString& line)> lineIn;                 // each complete client line
+        std::function<QString()> iniName;  // profile path, for [SERVER]
+        // Each complete client line; gives why it was dropped, or nothing.
+        std::function<std::optional<LineDrop>(const QString& line)> lineIn;
         std::function<void(const QString& text, bool isError)> message;  // start error / listener warning
     };
 
@@ -59,28 +66,33 @@ public:
     uint16_t boundPort() const;
     // Characters held of the slot's unfinished line (0 for a free slot).
     qsizetype pendingLineLength(int index) const;
+    // Accepting waits out a failure (out of file descriptors, say).
+    bool acceptPaused() const;
+    int acceptPauses() const;
 
 private:
     bool ReadServerPort();
     void ReadBindAddress();
-    void AcceptClient();
+    void AcceptClient(QTcpSocket* socket);
     void ReadClient(int index);
     void CloseClient(int index);
     void SendToClient(int index, const QByteArray& bytes);
     void ReportSocketError(int index, const QString& description);
-    void WireListener(QTcpServer* listener);
-    void ListenerFailed();
-    void RenewListener();
     bool HoldsSocket(int index, const QTcpSocket* socket) const;
 
     Hooks m_hooks;
     qint64 m_backlogLimit;
-    QTcpServer* m_listener = nullptr;                // sockServer(0)
+    QTcpServer* m_listener;                          // sockServer(0)
+    std::unique_ptr<ConnectionAcceptor> m_acceptor;  // while listening
     std::vector<QTcpSocket*> m_sockServer{nullptr};  // sockServer(i) for slot i; [0] unused
     std::vector<int16_t> m_intClientState{0};
     std::vector<ClientLineBuffer> m_strClientLine{ClientLineBuffer{}};  // one per slot
+    struct ClientDrops {
+        QString peer;  // address:port, said at close
+        LineDrops counts;
+    };
+    std::vector<ClientDrops> m_clientDrops{ClientDrops{}};  // one per slot
     QHostAddress m_bindAddress{QHostAddress::LocalHost};
     int16_t m_intServerPort = 0;
     bool m_blnListening = false;
-    bool m_listenerWarned = false;  // a listener failure was reported and no accept has worked since
 };

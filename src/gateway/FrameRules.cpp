@@ -5,6 +5,24 @@
 namespace {
 
 constexpr int kSuffixLength = 5;  // "^" and four hexadecimal digits
+constexpr qsizetype kMaxCallsignLength = 9;
+constexpr qsizetype kMaxSsidLength = 2;
+
+bool IsLetterOrDigit(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+bool AllLettersOrDigits(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!IsLetterOrDigit(c))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -13,6 +31,38 @@ bool HasPacketShape(const QString& line)
     const qsizetype arrow = line.indexOf(QLatin1Char('>'));
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     return arrow >= 0 && colon > arrow;
+}
+
+bool IsValidCallsign(QStringView callsign)
+{
+    if (callsign.isEmpty() || callsign.size() > kMaxCallsignLength)
+        return false;
+    const qsizetype dash = callsign.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return AllLettersOrDigits(callsign);
+    const QStringView base = callsign.left(dash);
+    const QStringView ssid = callsign.mid(dash + 1);
+    return !base.isEmpty() && AllLettersOrDigits(base) && !ssid.isEmpty() && ssid.size() <= kMaxSsidLength
+           && AllLettersOrDigits(ssid);
+}
+
+bool HasValidHeader(const QString& line)
+{
+    if (!HasPacketShape(line))
+        return false;
+    const qsizetype arrow = line.indexOf(QLatin1Char('>'));
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    for (qsizetype i = 0; i < colon; ++i) {
+        const char16_t c = line.at(i).unicode();
+        if (c < 0x21 || c > 0x7E)
+            return false;
+    }
+    qsizetype destinationEnd = arrow + 1;
+    while (destinationEnd < colon && !QStringView(u",*>").contains(line.at(destinationEnd)))
+        ++destinationEnd;
+    const QStringView header(line);
+    return IsValidCallsign(header.left(arrow))
+           && IsValidCallsign(header.mid(arrow + 1, destinationEnd - arrow - 1));
 }
 
 QString DropNoiseBeforeSource(const QString& line)

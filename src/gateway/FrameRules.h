@@ -13,6 +13,21 @@
 // after the first ">". Lines without it are dropped in both directions.
 bool HasPacketShape(const QString& line);
 
+// A callsign as this gateway takes it for a source or a destination: 1 to 9
+// characters in all, letters (either case) and digits, with at most one "-",
+// which stands between one or more of them and 1 or 2 more.
+bool IsValidCallsign(QStringView callsign);
+
+// The line's address header, the text before its first ":", is sound: the
+// line has packet shape, the header holds only printable ASCII (0x21 to
+// 0x7E), and its source (before the first ">") and its destination (from
+// there to the first ",", "*", ">" or ":", where path trimming cuts) are
+// valid callsigns. A packet whose source was lost in noise fails, and so does
+// nearly every run of random bytes that happens to hold ">" before ":". The
+// information field is not looked at: APRS data uses control and 8-bit bytes.
+// Trimming the path never turns a sound header into an unsound one.
+bool HasValidHeader(const QString& line);
+
 // A received line without what the receiver made of the idle before the
 // station's first character: everything up to and including the last blank
 // in front of the first ">" goes (a source callsign never holds a blank).

@@ -3,18 +3,16 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTime>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
-#include "gateway/ListenerRenewal.h"
+#include "gateway/ConnectionAcceptor.h"
 #include "gateway/TncSession.h"
 
 namespace {
 
 constexpr qint64 kReadChunk = 64 * 1024;  // bounds what waits unparsed at once
-constexpr int kAcceptRetryMs = 1000;
 const char* const kPortName = "PSK31 channel (Sonvale)";
 
 std::span<const uint8_t> AsBytes(const QByteArray& bytes)
@@ -43,9 +41,12 @@ public:
 };
 
 TncServer::TncServer(Protocol protocol, Hooks hooks, qint64 backlogLimit, QObject* parent)
-    : QObject(parent), m_protocol(protocol), m_hooks(std::move(hooks)), m_backlogLimit(backlogLimit)
+    : QObject(parent),
+      m_protocol(protocol),
+      m_hooks(std::move(hooks)),
+      m_backlogLimit(backlogLimit),
+      m_listener(new QTcpServer(this))
 {
-    WireListener(new QTcpServer(this));
 }
 
 TncServer::~TncServer() = default;
@@ -59,13 +60,9 @@ bool TncServer::listening() const { return m_listener->isListening(); }
 
 quint16 TncServer::boundPort() const { return m_listener->isListening() ? m_listener->serverPort() : 0; }
 
-void TncServer::WireListener(QTcpServer* listener)
-{
-    m_listener = listener;
-    connect(listener, &QTcpServer::newConnection, this, [this] { Accept(); });
-    connect(listener, &QTcpServer::acceptError, this,
-            [this](QAbstractSocket::SocketError) { ListenerFailed(); });
-}
+bool TncServer::acceptPaused() const { return m_acceptor && m_acceptor->paused(); }
+
+int TncServer::acceptPauses() const { return m_acceptor ? m_acceptor->pauses() : 0; }
 
 bool TncServer::Start(const QHostAddress& address, quint16 port)
 {
@@ -79,6 +76,15 @@ bool TncServer::Start(const QHostAddress& address, quint16 port)
         std::fflush(stderr);
         return false;
     }
+    ConnectionAcceptor::Hooks acceptorHooks;
+    acceptorHooks.accepted = [this](QTcpSocket* socket) { Accept(socket); };
+    acceptorHooks.failing = [this](const QString& systemText) {
+        std::fprintf(stderr,
+                     "sonvale: the %s port cannot take a connection (%s); trying again every second.\n",
+                     qPrintable(name()), qPrintable(systemText));
+        std::fflush(stderr);
+    };
+    m_acceptor = std::make_unique<ConnectionAcceptor>(*m_listener, std::move(acceptorHooks));
     m_started = true;
     return true;
 }
@@ -88,6 +94,7 @@ void TncServer::Stop()
     if (!m_started)
         return;
     m_started = false;
+    m_acceptor.reset();
     m_listener->close();
     while (!m_connections.empty())
         Close(m_connections.back());
@@ -96,68 +103,44 @@ void TncServer::Stop()
                      m_drops.Summary().c_str());
         std::fflush(stderr);
     }
-}
-
-void TncServer::ListenerFailed()
-{
-    if (!m_acceptWarned) {
-        m_acceptWarned = true;
-        std::fprintf(stderr, "Sonvale: the %s port cannot take a connection (%s); retrying.\n",
-                     qPrintable(name()), qPrintable(m_listener->errorString()));
+    if (m_lineDrops.total() > 0) {
+        std::fprintf(stderr, "sonvale: the %s port's client lines dropped: %s.\n", qPrintable(name()),
+                     qPrintable(m_lineDrops.Summary()));
         std::fflush(stderr);
     }
-    QTimer::singleShot(kAcceptRetryMs, this, [this] { RenewListener(); });
 }
 
-void TncServer::RenewListener()
+void TncServer::Accept(QTcpSocket* socket)
 {
-    if (!m_started)
-        return;
-    QTcpServer* fresh = FreshListenerOnSameSocket(*m_listener, this);
-    if (!fresh) {
-        ListenerFailed();
-        return;
-    }
-    QTcpServer* old = m_listener;
-    old->disconnect(this);
-    old->close();
-    old->deleteLater();
-    WireListener(fresh);
-}
+    auto* connection = new TncConnection(socket, this);
+    TncSessionHooks hooks;
+    hooks.lineIn = [this](const std::string& line) {
+        if (const std::optional<LineDrop> drop
+            = m_hooks.lineIn(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))))
+            m_lineDrops.Add(*drop);
+    };
+    hooks.reply = [this, connection](const Bytes& bytes) { Send(connection, ToQByteArray(bytes)); };
+    hooks.framesWaiting = [this] { return m_hooks.framesWaiting ? m_hooks.framesWaiting() : 0; };
+    hooks.timeOfDay = [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString(); };
+    hooks.drops = &m_drops;
+    if (m_protocol == Protocol::Kiss)
+        connection->session = std::make_unique<KissSession>(std::move(hooks));
+    else
+        connection->session = std::make_unique<AgwSession>(std::move(hooks), kPortName);
+    m_connections.push_back(connection);
 
-void TncServer::Accept()
-{
-    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
-        m_acceptWarned = false;
-        auto* connection = new TncConnection(socket, this);
-        TncSessionHooks hooks;
-        hooks.lineIn = [this](const std::string& line) {
-            m_hooks.lineIn(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
-        };
-        hooks.reply = [this, connection](const Bytes& bytes) { Send(connection, ToQByteArray(bytes)); };
-        hooks.framesWaiting = [this] { return m_hooks.framesWaiting ? m_hooks.framesWaiting() : 0; };
-        hooks.timeOfDay
-            = [] { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString(); };
-        hooks.drops = &m_drops;
-        if (m_protocol == Protocol::Kiss)
-            connection->session = std::make_unique<KissSession>(std::move(hooks));
-        else
-            connection->session = std::make_unique<AgwSession>(std::move(hooks), kPortName);
-        m_connections.push_back(connection);
-
-        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { Read(connection); });
-        // What arrived whole just before the end still counts.
-        connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
-            Read(connection);
-            Close(connection);
-        });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, connection](QAbstractSocket::SocketError) {
-            Read(connection);
-            Close(connection);
-        });
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            Close(connection);
-    }
+    connect(socket, &QTcpSocket::readyRead, this, [this, connection] { Read(connection); });
+    // What arrived whole just before the end still counts.
+    connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
+        Read(connection);
+        Close(connection);
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, connection](QAbstractSocket::SocketError) {
+        Read(connection);
+        Close(connection);
+    });
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        Close(connection);
 }
 
 void TncServer::Read(TncConnection* connection)

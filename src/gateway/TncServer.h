@@ -18,11 +18,16 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "gateway/LineDrops.h"
 #include "gateway/TncDrops.h"
 
+class ConnectionAcceptor;
 class QTcpServer;
+class QTcpSocket;
 class TncConnection;
 
 class TncServer : public QObject {
@@ -31,8 +36,9 @@ public:
     enum class Protocol { Kiss, Agw };
 
     struct Hooks {
-        std::function<void(const QString& line)> lineIn;  // the client line entry
-        std::function<int()> framesWaiting;               // frames in the transmit queue
+        // The client line entry; gives why a line was dropped, or nothing.
+        std::function<std::optional<LineDrop>(const QString& line)> lineIn;
+        std::function<int()> framesWaiting;  // frames in the transmit queue
     };
 
     static constexpr qint64 kDefaultBacklogLimit = 1024 * 1024;
@@ -44,7 +50,7 @@ public:
     // Listens on the address and port; port 0 leaves the port off.
     bool Start(const QHostAddress& address, quint16 port);
     // Closes the listener and every connection, and writes what was dropped
-    // to standard error.
+    // (frames, and lines the client line entry refused) to standard error.
     void Stop();
     // Offers a line the line clients got (with or without its carriage
     // return) to every client of this port that takes heard frames. A line
@@ -56,12 +62,14 @@ public:
     quint16 boundPort() const;
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
     const TncDrops& drops() const { return m_drops; }
+    // The port's client lines that did not go on the air.
+    const LineDrops& lineDrops() const { return m_lineDrops; }
+    // Accepting waits out a failure (out of file descriptors, say).
+    bool acceptPaused() const;
+    int acceptPauses() const;
 
 private:
-    void WireListener(QTcpServer* listener);
-    void Accept();
-    void ListenerFailed();
-    void RenewListener();
+    void Accept(QTcpSocket* socket);
     void Read(TncConnection* connection);
     void Send(TncConnection* connection, const QByteArray& bytes);
     void Close(TncConnection* connection);
@@ -69,9 +77,10 @@ private:
     Protocol m_protocol;
     Hooks m_hooks;
     qint64 m_backlogLimit;
-    QTcpServer* m_listener = nullptr;
-    std::vector<TncConnection*> m_connections;  // children of this server
+    QTcpServer* m_listener;
+    std::unique_ptr<ConnectionAcceptor> m_acceptor;  // while started
+    std::vector<TncConnection*> m_connections;       // children of this server
     TncDrops m_drops;
+    LineDrops m_lineDrops;
     bool m_started = false;
-    bool m_acceptWarned = false;
 };

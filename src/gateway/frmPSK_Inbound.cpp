@@ -50,12 +50,22 @@ void frmPSK::CheckReceivedLine(const QString& received)
 {
     const QString line = DropNoiseBeforeSource(received);
     if (!HasPacketShape(line))
+        return;  // text, not a packet: shown, and no drop
+    if (!HasValidHeader(line)) {
+        m_receivedDrops.Add(LineDrop::BadHeader, lngTick);
         return;
-    if (blnCheckCrc() && !FrameCheckVerifies(line))
+    }
+    if (blnCheckCrc() && !FrameCheckVerifies(line)) {
+        m_receivedDrops.Add(LineDrop::FrameCheck, lngTick);
         return;
+    }
     const QString packet = StripFrameCheck(line);
-    if (!PassesInboundFilter(packet, blnOnlyMyMessages, strCallsign()))
+    if (!PassesInboundFilter(packet, blnOnlyMyMessages, strCallsign())) {
+        m_receivedDrops.Add(LineDrop::OnlyMyMessages, lngTick);
         return;
+    }
+    // A client that digipeats will send it straight back.
+    m_recentlyHeard.Remember(packet, lngTick);
     SendToAllClients(packet + QLatin1Char('\r'));
 }
 

@@ -163,6 +163,7 @@ void frmPSK::Form_Unload()
     fnStopSoundCard();
     m_server->StopServer();
     StopTncServers();
+    m_receivedDrops.Close();
     for (uint32_t message : kNotifications)
         DetachMessage(this, hWnd(), message);
     RememberWindowState();

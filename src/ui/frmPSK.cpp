@@ -46,7 +46,7 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
 
     ClientServer::Hooks hooks;
     hooks.iniName = [this] { return strIniName(); };
-    hooks.lineIn = [this](const QString& line) { TrimAndSend(line); };
+    hooks.lineIn = [this](const QString& line) { return TrimAndSend(line); };
     hooks.message = [this](const QString& text, bool isError) {
         ShowMessage(this, isError ? MessageIcon::Error : MessageIcon::Warning,
                     QString::fromLatin1(kProductName), text);
@@ -55,7 +55,7 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
 
     // KISS and AGWPE clients' frames enter exactly where line clients' lines do.
     TncServer::Hooks tncHooks;
-    tncHooks.lineIn = [this](const QString& line) { TrimAndSend(line); };
+    tncHooks.lineIn = [this](const QString& line) { return TrimAndSend(line); };
     tncHooks.framesWaiting = [this] { return FramesWaiting(); };
     m_kissServer = std::make_unique<TncServer>(TncServer::Protocol::Kiss, tncHooks);
     m_agwServer = std::make_unique<TncServer>(TncServer::Protocol::Agw, tncHooks);

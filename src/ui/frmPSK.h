@@ -19,6 +19,8 @@
 #include <optional>
 
 #include "capture/clsCapture.h"
+#include "gateway/LineDrops.h"
+#include "gateway/RecentlyHeard.h"
 #include "modem/HandedLines.h"
 #include "modem/MessageHook.h"
 #include "shell/AppEnvironment.h"
@@ -131,10 +133,12 @@ public:
 
     // ---- a client's line to the air (gateway/frmPSK_Outbound.cpp) ------------
     // The one entry for a line from any client (line, KISS or AGWPE): a line
-    // without packet shape goes no further; otherwise its path is trimmed and
-    // it is sent.
-    void TrimAndSend(const QString& line);
-    void SendLine(QString strL);
+    // without packet shape or with a malformed address header goes no
+    // further, nor does one that repeats a packet heard on the air in the last
+    // minute (unless it is a message); otherwise its path is trimmed and it is
+    // sent. Both give the reason a line was dropped, nothing when it was queued.
+    std::optional<LineDrop> TrimAndSend(const QString& line);
+    std::optional<LineDrop> SendLine(QString strL);
 
     // ---- what is heard, to every client (gateway/frmPSK_Inbound.cpp) ---------
     void PskCharReady(int32_t lngAsc);
@@ -336,6 +340,8 @@ private:
     // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
     void CheckReceivedLine(const QString& line);
+    RecentlyHeard m_recentlyHeard;  // what the clients were given, for the outbound path
+    ReceivedDropReport m_receivedDrops;
     // modem/frmPSK_Transmit.cpp
     void InsertBanner(const QString& banner);
     void txtTx_KeyPress(int keyAscii);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 
 StderrCapture::StderrCapture()
@@ -49,4 +50,42 @@ int ConnectNonReadingClient(quint16 port)
         return -1;
     }
     return fd;
+}
+
+DescriptorExhaustion::DescriptorExhaustion()
+{
+    const int seed = ::open("/dev/null", O_RDONLY);  // what the fillers copy
+    if (seed < 0 || ::getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+        return;
+    int highest = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        highest = std::max(highest, name.toInt());
+    rlimit low = m_saved;
+    low.rlim_cur = static_cast<rlim_t>(highest) + 1;
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) {
+        ::close(seed);
+        return;
+    }
+    m_fillers.push_back(seed);
+    for (int fd = ::dup(seed); fd >= 0; fd = ::dup(seed))
+        m_fillers.push_back(fd);
+}
+
+void DescriptorExhaustion::Release()
+{
+    if (m_fillers.empty())
+        return;
+    for (const int fd : m_fillers)
+        ::close(fd);
+    m_fillers.clear();
+    ::setrlimit(RLIMIT_NOFILE, &m_saved);
+}
+
+bool ConnectRaw(int fd, quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }

@@ -3,12 +3,14 @@
 // capture of standard error (where message boxes go under offscreen).
 #pragma once
 
+#include <sys/resource.h>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QTcpSocket>
 #include <QTest>
 #include <functional>
+#include <vector>
 
 // Runs the event loop until the condition holds or five seconds pass.
 inline bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
@@ -42,6 +44,27 @@ public:
 // that never reads: its descriptor, or -1 when it cannot connect. The caller
 // closes it.
 int ConnectNonReadingClient(quint16 port);
+
+// Runs the process out of file descriptors while alive: the soft limit is
+// lowered to just above the highest descriptor open now and every free one is
+// taken, so the next accept fails with EMFILE. Descriptors the caller needs
+// during the spell (a client socket, say) must be open before it starts.
+// Release() (or the end of the object) frees them and restores the limit.
+class DescriptorExhaustion {
+public:
+    DescriptorExhaustion();
+    ~DescriptorExhaustion() { Release(); }
+    void Release();
+    bool active() const { return !m_fillers.empty(); }
+
+private:
+    std::vector<int> m_fillers;
+    rlimit m_saved{};
+};
+
+// A raw loopback connection to port (made with ::connect, which needs no new
+// descriptor): true when the system took it into the listener's queue.
+bool ConnectRaw(int fd, quint16 port);
 
 // Writes the given [SERVER] lines into a profile file (CR LF line ends).
 inline void WriteServerProfile(const QString& path, const QString& serverLines)

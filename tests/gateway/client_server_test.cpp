@@ -29,7 +29,10 @@ protected:
     {
         ClientServer::Hooks hooks;
         hooks.iniName = [this] { return IniPath(); };
-        hooks.lineIn = [this](const QString& line) { lines.append(line); };
+        hooks.lineIn = [this](const QString& line) -> std::optional<LineDrop> {
+            lines.append(line);
+            return std::nullopt;
+        };
         hooks.message = [this](const QString& text, bool isError) { messages.push_back({text, isError}); };
         server = std::make_unique<ClientServer>(std::move(hooks), backlogLimit);
         return *server;
@@ -324,50 +327,44 @@ TEST_F(ClientServerTest, StopClosesEveryConnection)
     }));
 }
 
-TEST_F(ClientServerTest, ListenerFailureWarnsOnceAndTheListenerKeepsServing)
+// Out of file descriptors, on a listener's very first accept and, the usual
+// case, on one that has served for a while: it must neither spin on the
+// connection it cannot take nor stay silent, and it takes that connection
+// once descriptors are free again.
+TEST_F(ClientServerTest, OutOfDescriptorsPausesAcceptingSaysSoOnceAndServesAgain)
 {
-    StartedServer();
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(client, 0);
+    for (const int servedBefore : {0, 1}) {
+        SCOPED_TRACE(servedBefore ? "after serving" : "first accept");
+        messages.clear();
+        StartedServer();
+        std::unique_ptr<TestClient> first;
+        if (servedBefore)
+            first = Connect();
+        const int waiting = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(waiting, 0);
+        DescriptorExhaustion exhaustion;
+        ASSERT_TRUE(exhaustion.active());
+        const bool connected = ConnectRaw(waiting, server->boundPort());
+        // Paused twice: the try after the first pause failed as well.
+        const bool retried = WaitFor([&] { return server->acceptPauses() >= 2; });
+        const bool pausedMeanwhile = server->acceptPaused();
+        exhaustion.Release();
+        ASSERT_TRUE(connected);
+        ASSERT_TRUE(retried) << messages.size() << " messages";
+        EXPECT_TRUE(pausedMeanwhile);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_FALSE(messages[0].isError);
+        EXPECT_EQ(messages[0].text.toStdString(), "Server TCP/IP error: 'Too many open files'.");
 
-    // Run the process out of descriptors, so the server's accept fails. (It
-    // has to be the listener's first accept: Qt's engine keeps the first
-    // "nothing waiting" status it meets, and reports no accept failure after it.)
-    int highest = 0;
-    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
-        highest = std::max(highest, name.toInt());
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit low = saved;
-    low.rlim_cur = static_cast<rlim_t>(highest) + 1;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> fillers;
-    for (int fd = ::dup(client); fd >= 0; fd = ::dup(client))
-        fillers.push_back(fd);
-
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->boundPort());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const bool warned = WaitFor([&] { return !messages.empty(); });
-    for (int fd : fillers)
-        ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    ASSERT_EQ(connected, 0);
-    ASSERT_TRUE(warned);
-
-    EXPECT_FALSE(messages[0].isError);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Server TCP/IP error: '")))
-        << messages[0].text.toStdString();
-    EXPECT_TRUE(messages[0].text.endsWith(QStringLiteral("'."))) << messages[0].text.toStdString();
-    // With descriptors free again the waiting connection is taken, and the
-    // retries in between showed nothing more.
-    EXPECT_TRUE(WaitFor([&] { return State().size() == 2 && State()[1] == -1; }));
-    auto later = Connect();
-    EXPECT_EQ(State(), std::vector<int16_t>({0, -1, -1}));
-    EXPECT_EQ(messages.size(), 1u) << messages.back().text.toStdString();
-    ::close(client);
+        const auto slots = static_cast<size_t>(servedBefore) + 2;
+        EXPECT_TRUE(WaitFor([&] { return State().size() == slots && State().back() == -1; }));
+        EXPECT_FALSE(server->acceptPaused());
+        auto later = Connect();
+        EXPECT_EQ(State().size(), slots + 1);
+        EXPECT_EQ(messages.size(), 1u) << messages.back().text.toStdString();
+        ::close(waiting);
+        server.reset();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The frame rules both directions share, without sockets or widgets.
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <string_view>
 
 #include "gateway/FrameRules.h"
 
@@ -64,6 +65,51 @@ TEST(FrameRules, PacketShapeNeedsTheColonAfterTheArrow)
     EXPECT_FALSE(HasPacketShape(QStringLiteral("hello: world")));
     EXPECT_FALSE(HasPacketShape(QString()));
     EXPECT_FALSE(HasPacketShape(QStringLiteral("   ")));
+}
+
+// Lines as they come from noise or a confused client beside real packets.
+TEST(FrameRules, HeaderNeedsTwoCallsignsAndPrintableCharactersBeforeTheColon)
+{
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view line;
+        bool valid;
+    } cases[] = {
+        {"G4ABC>APRS:>status", true},
+        {"G4ABC-12>APY300:@231313z", true},
+        {"g4abc-7>aprs:either case", true},
+        {"A>B:", true},
+        {"APRS12345>APRS:nine characters", true},
+        {"ABCDEFG-1>APRS:nine with the SSID", true},
+        {"G4ABC>APRS-AB:letters in the SSID", true},
+        {"G4ABC>APRS,WIDE2-2,qAR,G4XYZ*:a path", true},
+        {"G4ABC>APRS*:destination ends at the asterisk", true},
+        {"G4ABC>G4XYZ>APRS:destination ends at a second arrow", true},
+        {"G4ABC>APRS:\x01\t\xff\0 the information field is not checked"sv, true},
+        {">APY300:@231313z0619.91S/", false},  // the source lost in noise
+        {"G4ABC>:>no destination", false},
+        {"G4ABC>,WIDE1-1:>empty destination", false},
+        {"APRS123456>APRS:ten characters", false},
+        {"ABCDEFGH-1>APRS:ten with the SSID", false},
+        {"G4ABC->APRS:dash without SSID", false},
+        {"G4ABC-123>APRS:three-character SSID", false},
+        {"-1>APRS:SSID without callsign", false},
+        {"G4ABC-1-2>APRS:two dashes", false},
+        {"G4 ABC>APRS:blank in the source", false},
+        {"G4ABC>AP RS:blank in the destination", false},
+        {"G4AB_C>APRS:not a letter or digit", false},
+        {"G4ABC\0>APRS:NUL"sv, false},
+        {"G4ABC>APRS,WIDE\x01:control byte in the path", false},
+        {"G4ABC>APRS,W\xe9:8-bit byte in the path", false},
+        {"G4ABC>APRS,WIDE 1:blank in the path", false},
+        {"G4ABC>APRS no colon", false},
+        {"G4ABC:x>y", false},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromLatin1(c.line.data(), static_cast<qsizetype>(c.line.size()));
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(HasValidHeader(line), c.valid);
+    }
 }
 
 // The receiver makes a stray character or blank of the idle in front of a

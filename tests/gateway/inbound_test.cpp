@@ -135,6 +135,32 @@ TEST_F(InboundTest, NoiseInFrontOfTheSourceCallsignNeverReachesTheClients)
     EXPECT_EQ(ClientGetsBeforeEnd(), (packet + QLatin1Char('\r')).toLatin1());
 }
 
+// A packet whose source was lost in noise: a client would take whatever
+// stands before the ">" for the sender. Drops are said with the counts so
+// far: at once, then at most once a minute, and the rest at close.
+TEST_F(InboundTest, MalformedAddressHeaderNeverReachesTheClientsAndIsSaid)
+{
+    frmPSK& w = LoadedWithClient();
+    StderrCapture err;
+    Receive(QStringLiteral(">APY300:@231313z0619.91S/10647.13E_\r"));
+    Receive(QStringLiteral("G4XYZ>AP\x01RS:>control byte\rG4XYZ>AP RS:>blank\r"));
+    EXPECT_EQ(ClientGetsBeforeEnd(), "");
+    const std::string first = "sonvale: received lines dropped so far: 1 with a malformed address header.\n";
+    EXPECT_EQ(err.text().toStdString(), first);
+
+    w.lngTick += 60;
+    Receive(QStringLiteral("G4XYZ-123>APRS:>SSID too long\r"));
+    const std::string minuteOn
+        = "sonvale: received lines dropped so far: 4 with a malformed address header.\n";
+    EXPECT_EQ(err.text().toStdString(), first + minuteOn);
+    Receive(QStringLiteral("-1>APRS:>no callsign\r"));
+    EXPECT_EQ(err.text().toStdString(), first + minuteOn);
+    CloseWindow();
+    EXPECT_EQ(
+        err.text().toStdString(),
+        first + minuteOn + "sonvale: received lines dropped in all: 5 with a malformed address header.\n");
+}
+
 TEST_F(InboundTest, OnlyMyMessagesPassesMessagesAddressedToThisStation)
 {
     frmPSK& w = LoadedWithClient();

@@ -1,5 +1,6 @@
 // Client to air: client lines trimmed, filtered, protected and queued.
 #include <QAction>
+#include <QRandomGenerator>
 
 #include "GatewayWindow.h"
 
@@ -27,6 +28,40 @@ TEST_F(OutboundTest, LinesInOneSegmentAreQueuedInOrderEachWithItsOwnSuffix)
     EXPECT_EQ(w.strTxQueue.toStdString(), "G4ABC>APRS:one^2F18\rG4ABC>APRS:two^238F\r");
     // Nothing goes back to any client.
     EXPECT_EQ(ClientGetsBeforeEnd(), "");
+}
+
+// Random bytes now and then hold ">" before ":". Such a "line" must neither
+// go on the air with its NULs and control bytes nor fill the queue so that a
+// real packet after it is refused.
+TEST_F(OutboundTest, RandomBytesFromAClientNeverReachTheQueue)
+{
+    frmPSK& w = LoadedWithClient();
+    HoldChannelBusy(w);
+    w.setBlnAddCrc(false);
+    QRandomGenerator random(31);
+    QByteArray junk(100 * 1024, '\0');
+    for (char& c : junk)
+        c = static_cast<char>(random.bounded(256));
+    client->send(junk.left(4000) + "\r" + junk + "\rG4ABC>APRS:>after the junk\r");
+    ASSERT_TRUE(WaitFor([&] { return w.strTxQueue.contains(QStringLiteral("after the junk")); }))
+        << w.strTxQueue.size() << " characters queued";
+    EXPECT_EQ(w.strTxQueue.toStdString(), "G4ABC>APRS:>after the junk\r");
+}
+
+TEST_F(OutboundTest, DroppedClientLinesAreSaidWithTheirCountsWhenTheClientCloses)
+{
+    frmPSK& w = LoadedWithClient();
+    HoldChannelBusy(w);
+    StderrCapture err;
+    client->send("no packet shape\r>APY300:@231313z0619.91S/10647.13E_\rG4 ABC>APRS:>x\rG4ABC>APRS:>fine\r");
+    ASSERT_TRUE(WaitFor([&] { return w.strTxQueue.contains(QStringLiteral(">fine")); }));
+    EXPECT_EQ(err.text(), QString());  // nothing while the client is there
+    const std::string peer = "127.0.0.1:" + std::to_string(client->socket.localPort());
+    client->socket.disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return !err.text().isEmpty(); }));
+    EXPECT_EQ(err.text().toStdString(), "sonvale: line client " + peer
+                                            + " closed; lines dropped: 1 without packet shape, "
+                                              "2 with a malformed address header.\n");
 }
 
 TEST_F(OutboundTest, QueuedLineEndsInACarriageReturnAlone)

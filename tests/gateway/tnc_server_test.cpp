@@ -36,7 +36,10 @@ protected:
     TncServer& Started(TncServer::Protocol protocol, qint64 backlogLimit = TncServer::kDefaultBacklogLimit)
     {
         TncServer::Hooks hooks;
-        hooks.lineIn = [this](const QString& line) { lines.append(line); };
+        hooks.lineIn = [this](const QString& line) -> std::optional<LineDrop> {
+            lines.append(line);
+            return std::nullopt;
+        };
         hooks.framesWaiting = [] { return 0; };
         server = std::make_unique<TncServer>(protocol, std::move(hooks), backlogLimit);
         // Port 0 is "off"; a free port of our own is taken instead.
@@ -219,9 +222,10 @@ TEST_F(TncServerTest, DropsAreWrittenToStandardErrorAtClosePerReason)
 TEST_F(TncServerTest, ConnectionClosedWhileItsFrameIsHandledTakesNoMoreFrames)
 {
     TncServer::Hooks hooks;
-    hooks.lineIn = [this](const QString& line) {
+    hooks.lineIn = [this](const QString& line) -> std::optional<LineDrop> {
         lines.append(line);
         server->Stop();  // the program closing while the first frame goes on
+        return std::nullopt;
     };
     server = std::make_unique<TncServer>(TncServer::Protocol::Kiss, std::move(hooks));
     ASSERT_TRUE(server->Start(QHostAddress(QHostAddress::LocalHost), FreeLoopbackPort()));
@@ -231,4 +235,35 @@ TEST_F(TncServerTest, ConnectionClosedWhileItsFrameIsHandledTakesNoMoreFrames)
     QTest::qWait(100);
     EXPECT_EQ(lines, QStringList({"G4ABC>APRS:>one"}));
     EXPECT_EQ(server->connectionCount(), 0);
+}
+
+// Out of file descriptors on a port that has served: a second's pause
+// between tries, one line on standard error for the spell, and the waiting
+// client is taken once descriptors are free.
+TEST_F(TncServerTest, OutOfDescriptorsPausesAcceptingSaysSoOnceAndServesAgain)
+{
+    for (const auto protocol : {TncServer::Protocol::Kiss, TncServer::Protocol::Agw}) {
+        Started(protocol);
+        SCOPED_TRACE(server->name().toStdString());
+        auto first = Connect();
+        const int waiting = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(waiting, 0);
+        StderrCapture err;
+        DescriptorExhaustion exhaustion;
+        ASSERT_TRUE(exhaustion.active());
+        const bool connected = ConnectRaw(waiting, server->boundPort());
+        const bool retried = WaitFor([&] { return server->acceptPauses() >= 2; });
+        const bool pausedMeanwhile = server->acceptPaused();
+        exhaustion.Release();
+        ASSERT_TRUE(connected);
+        ASSERT_TRUE(retried);
+        EXPECT_TRUE(pausedMeanwhile);
+        EXPECT_TRUE(WaitFor([&] { return server->connectionCount() == 2; }));
+        EXPECT_FALSE(server->acceptPaused());
+        EXPECT_EQ(err.text().toStdString(),
+                  "sonvale: the " + server->name().toStdString()
+                      + " port cannot take a connection (Too many open files); trying again every second.\n");
+        ::close(waiting);
+        server.reset();
+    }
 }

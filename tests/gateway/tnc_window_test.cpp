@@ -161,3 +161,46 @@ TEST_F(TncWindowTest, HeardLinesReachLineKissAndAgwpeClientsAlike)
     ASSERT_TRUE(decoded.frame);
     EXPECT_EQ(FrameToMonitorLine(*decoded.frame), "G4XYZ-9>APRS:!5130.00N/00010.00W>heard");
 }
+
+// A client that digipeats (aprx does) sends back each heard packet that asks
+// for it, its path marked used. Cut to SOURCE>DEST:payload it is the packet
+// everyone on the channel has just heard: it must not go on the air again.
+// A message is the exception: its sender's retries must go out.
+TEST_F(TncWindowTest, KissClientThatDigipeatsDoesNotDoubleTheTraffic)
+{
+    frmPSK& w = MakeWindow();
+    HoldChannelBusy(w);
+    w.setBlnAddCrc(false);
+    TestClient kiss(kissPort);
+    ASSERT_TRUE(kiss.connected());
+    ASSERT_TRUE(WaitFor([&] { return w.kissServer().connectionCount() == 1; }));
+    Receive(
+        QStringLiteral("G4XYZ-9>APRS,WIDE2-2:!5130.00N/00010.00W>heard\r"
+                       "G4XYZ-9>APRS,WIDE1-1::G4QQQ    :hello{7\r"));
+    const QByteArray given = KissFrameOf("G4XYZ-9>APRS,WIDE2-2:!5130.00N/00010.00W>heard")
+                             + KissFrameOf("G4XYZ-9>APRS,WIDE1-1::G4QQQ    :hello{7");
+    ASSERT_TRUE(kiss.receivedAtLeast(given.size()));
+    EXPECT_EQ(kiss.received, given);
+
+    const QByteArray digipeated = KissFrameOf("G4XYZ-9>APRS,G4ABC*,WIDE2-1:!5130.00N/00010.00W>heard");
+    kiss.send(digipeated + KissFrameOf("G4XYZ-9>APRS,G4ABC*::G4QQQ    :hello{7")
+              + KissFrameOf("G4ABC>APRS:>own status"));
+    ASSERT_TRUE(WaitFor([&] { return w.strTxQueue.contains(QStringLiteral("own status")); }));
+    EXPECT_EQ(w.strTxQueue.toStdString(), "G4XYZ-9>APRS::G4QQQ    :hello{7\rG4ABC>APRS:>own status\r");
+    EXPECT_EQ(w.kissServer().lineDrops().count(LineDrop::HeardOnAir), 1u);
+
+    // A minute on, the same packet is news again.
+    w.strTxQueue.clear();
+    w.lngTick += 61;
+    HoldChannelBusy(w);
+    kiss.send(digipeated);
+    ASSERT_TRUE(WaitFor([&] { return !w.strTxQueue.isEmpty(); }));
+    EXPECT_EQ(w.strTxQueue.toStdString(), "G4XYZ-9>APRS:!5130.00N/00010.00W>heard\r");
+
+    StderrCapture err;
+    CloseWindow();
+    EXPECT_TRUE(
+        err.text().contains(QStringLiteral("sonvale: the KISS port's client lines dropped: 1 repeating a "
+                                           "packet heard on the air in the last 60 s.\n")))
+        << err.text().toStdString();
+}

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -144,6 +145,12 @@ bool WaitForTransmissionEnd(const QString& wav, double fromSeconds, double quiet
         QTest::qWait(250);  // the program writes the file in real time
     }
     return false;
+}
+
+bool HoldsSignal(const QString& wav)
+{
+    const std::vector<short> samples = ReadSamples(wav);
+    return std::any_of(samples.begin(), samples.end(), [](short s) { return std::abs(s) > 1000; });
 }
 
 double WavSeconds(const QString& wav) { return static_cast<double>(ReadSamples(wav).size()) / 8000.0; }

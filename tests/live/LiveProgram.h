@@ -72,6 +72,9 @@ quint16 FreePort();
 // False on timeout.
 bool WaitForTransmissionEnd(const QString& wav, double fromSeconds, double quietSeconds, int timeoutMs);
 
+// The recording the program writes holds a transmission (any signal) so far.
+bool HoldsSignal(const QString& wav);
+
 // Seconds of audio in a WAV file (0 when it cannot be read).
 double WavSeconds(const QString& wav);
 
