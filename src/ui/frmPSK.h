@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "capture/clsCapture.h"
+#include "gateway/ReceivedLine.h"
 #include "modem/MessageHook.h"
 #include "shell/AppEnvironment.h"
 
@@ -137,10 +138,13 @@ public:
 
     // ---- what is heard, to every client (gateway/frmPSK_Inbound.cpp) ---------
     void PskCharReady(int32_t lngAsc);
+    // The modem's word that the received line is broken (the signal it came
+    // of is gone): what was gathered of it is dropped.
+    void PskRxLineBroken(int32_t lngChannel, int32_t lngReason);
     void SendToAllClients(const QString& text);
     void mnuClear_Click();
     ClientServer& server() { return *m_server; }
-    QString strRxLine;
+    ReceivedLine cRxLine;
 
     // ---- the Only My Messages switch (gateway/frmPSK_OnlyMyMessages.cpp) -----
     void mnuOnlyMyMessages_Click();
@@ -161,7 +165,7 @@ public:
     frmCoreMess* fCoreMess = nullptr;
 
     // ---- the modem's notifications (modem/frmPSK_Notifications.cpp) ---------
-    // ISubclass: the modem's four notifications arrive here.
+    // ISubclass: the modem's notifications arrive here.
     int32_t MsgResponse() const override { return 0; }
     void SetMsgResponse(int32_t) override {}
     int32_t WindowProc(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam) override;
