@@ -170,6 +170,33 @@ TEST_P(CutOffPacket, IsDroppedWhenTheAudioStops)
     }));
 }
 
+// The next station calls within a second of the cut, a few tens of hertz
+// away: too soon for the squelch to close, and its leading carriage return
+// completed the cut packet (or its text joined it). The AFC jumps onto it
+// and decodes its first seconds again: the line breaks there.
+TEST(CutOffPacketThenAStationElsewhere, IsNotCompletedByItsText)
+{
+    for (Mode mode : {Mode::Bpsk, Mode::QpskUsb}) {
+        for (double gapSeconds : {0.2, 0.5}) {
+            for (int awayHz : {25, -35}) {
+                std::vector<int16_t> keyed;
+                appendSilence(keyed, 3);
+                appendCut(keyed, mode, 0.6);
+                appendSilence(keyed, gapSeconds);
+                const std::vector<int16_t> next
+                    = transmit(kFraming + kWholePacket + "\r", mode, 1500 + awayHz);
+                keyed.insert(keyed.end(), next.begin(), next.end());
+                appendSilence(keyed, 3);
+                const std::vector<std::string> lines
+                    = completeLines(receive(addNoise(keyed, 10, 11), mode, 1500, 50, 25).events);
+                EXPECT_FALSE(anyLineHolds(lines, "N9RX"))
+                    << "mode " << static_cast<int>(mode) << ", " << gapSeconds << " s, " << awayHz
+                    << " Hz away: " << shown(lines);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Channels, CutOffPacket, ::testing::ValuesIn(kHeard),
                          [](const auto& p) { return std::string(p.param.name); });
 
