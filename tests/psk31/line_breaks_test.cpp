@@ -200,6 +200,47 @@ TEST(CutOffPacketThenAStationElsewhere, IsNotCompletedByItsText)
 INSTANTIATE_TEST_SUITE_P(Channels, CutOffPacket, ::testing::ValuesIn(kHeard),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The operator retunes (or changes the mode) while a packet is coming in:
+// what the receiver hears at the new setting does not go on from it.
+TEST(ARetune, DropsThePacketComingIn)
+{
+    const struct {
+        const char* name;
+        int hz;
+        Mode mode;
+    } retunes[] = {{"another frequency", 1800, Mode::Bpsk}, {"another mode", 1500, Mode::QpskUsb}};
+    for (const auto& r : retunes) {
+        SCOPED_TRACE(r.name);
+        std::vector<int16_t> before;
+        appendSilence(before, 3);
+        appendCut(before, Mode::Bpsk, 0.6);
+        std::vector<int16_t> after;
+        appendSilence(after, 3);
+        const std::vector<int16_t> next = transmit(kFraming + kWholePacket + "\r", r.mode, r.hz);
+        after.insert(after.end(), next.begin(), next.end());
+        appendSilence(after, 3);
+
+        Engine engine;
+        engine.setRxFrequency(1500);
+        engine.setSquelch(25, 0);
+        std::vector<Event> events;
+        auto feed = [&](const std::vector<int16_t>& audio) {
+            for (std::size_t at = 0; at < audio.size(); at += 1000) {
+                engine.processRx(audio.data() + at, std::min<std::size_t>(1000, audio.size() - at));
+                for (Event e; engine.pollEvent(e);)
+                    events.push_back(e);
+            }
+        };
+        feed(addNoise(before, 10, 31));
+        engine.setRxFrequency(r.hz);
+        engine.setRxMode(r.mode);
+        feed(addNoise(after, 10, 32));
+        const std::vector<std::string> lines = completeLines(events);
+        EXPECT_FALSE(anyLineHolds(lines, "N9RX")) << shown(lines);
+        EXPECT_TRUE(wholePacketAlone(lines)) << shown(lines);
+    }
+}
+
 // A station typing by hand: each piece of text as it is typed, then
 // `idleSeconds` with the carrier on and nothing to send, in one over.
 std::vector<int16_t> typedByHand(const std::vector<std::string>& pieces, double idleSeconds, Mode mode)
