@@ -57,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case psk31::Event::Kind::Imd:
                 break;
             case psk31::Event::Kind::LineBroken:
-                Check(e.reason == psk31::LineBreak::SquelchClosed || e.reason == psk31::LineBreak::Retuned,
-                      "only the squelch and the AFC break a line while the audio runs");
+                Check(e.reason == psk31::LineBreak::SquelchClosed
+                          || e.reason == psk31::LineBreak::SignalStopped
+                          || e.reason == psk31::LineBreak::Retuned,
+                      "the receiver breaks a line for what it hears; the audio never stopped");
                 break;
         }
     }
