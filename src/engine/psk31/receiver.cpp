@@ -41,7 +41,7 @@ void Receiver::SquelchGate::onCharacter(int code) {
     // makes of the noise after it prints, and a carriage return made of
     // that noise would end the cut-off text as if it were whole. So the
     // text breaks off before the first character followed by nothing but
-    // noise for a second.
+    // noise for a second; once, until a character followed by signal passes.
     if (!owner->flushing_) {
         const bool gone = owner->signalGoneAfterCharacter();
         if (gone && !owner->brokenOff_) owner->breakLine(*out, LineBreak::SignalStopped);
@@ -293,6 +293,7 @@ void Receiver::onSymbol(cf y, ReceiverSink& sink) {
     meanPower_ += (power - meanPower_) * (1.0f / 16.0f);
     const cf turn = y * std::conj(lastSymbol_);
     edges_.add(power, turn);
+    // The band's noise, from the seconds without a clear signal.
     noiseFloor_.add(power, qualityAt_[(symbolCount_ - 1) % kQualityHistory] >= kClearSignalQuality);
     const float scale = std::sqrt(std::max(meanPower_, 1e-30f));
     cf v = std::abs(turn) > 0 ? turn / std::abs(turn) * std::min(std::abs(y) / scale, 1.0f) : cf(0, 0);
