@@ -48,12 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case psk31::Event::Kind::DataReady:
                 Check(e.quality >= 0 && e.quality <= 100, "quality is 0..100");
-                Check(e.frequency >= 0 && e.frequency <= 4000, "the frequency is inside the band");
+                Check(e.frequency >= psk31::kLowestCarrierHz && e.frequency <= psk31::kHighestCarrierHz,
+                      "the frequency is inside the band the receiver can be tuned to");
                 break;
             case psk31::Event::Kind::Status:
                 Check(false, "no transmit status while only receiving");
                 break;
             case psk31::Event::Kind::Imd:
+                break;
+            case psk31::Event::Kind::LineBroken:
+                Check(e.reason == psk31::LineBreak::SquelchClosed
+                          || e.reason == psk31::LineBreak::SignalStopped
+                          || e.reason == psk31::LineBreak::Retuned,
+                      "the receiver breaks a line for what it hears; the audio never stopped");
                 break;
         }
     }

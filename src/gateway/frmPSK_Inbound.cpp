@@ -1,17 +1,33 @@
 // Air to clients: every character the modem decodes is shown, offered to the
 // capture and gathered into the received line; at each carriage return the
-// line is checked and, if it passes, sent to every client.
+// line is checked and, if it passes, sent to every client. Where the modem
+// says the signal is gone, the unfinished line is dropped.
 #include <QPlainTextEdit>
+#include <cstdio>
 
 #include "gateway/ClientServer.h"
 #include "gateway/FrameRules.h"
 #include "gateway/RxWindow.h"
 #include "gateway/TncServer.h"
+#include "psk31/engine.h"
 #include "ui/frmPSK.h"
 
 namespace {
 
-constexpr qsizetype kMaxRxLine = 300;  // no packet on this channel is longer
+const char* LineBreakText(int32_t reason)
+{
+    switch (static_cast<psk31::LineBreak>(reason)) {
+        case psk31::LineBreak::SquelchClosed:
+            return "the squelch closed";
+        case psk31::LineBreak::SignalStopped:
+            return "the signal stopped";
+        case psk31::LineBreak::Retuned:
+            return "the receiver was retuned";
+        case psk31::LineBreak::AudioStopped:
+            return "the sound card stopped";
+    }
+    return "the signal was lost";
+}
 
 }  // namespace
 
@@ -28,16 +44,23 @@ void frmPSK::PskCharReady(int32_t lngAsc)
     AppendRx(QString(c));
     if (blnAutoCapture)
         cCapture.ProcessChar(c);
-    if (lngAsc == '\r') {
+    if (lngAsc == '\r')
         AppendRx(QStringLiteral("\n"));
-        CheckReceivedLine(strRxLine);
-        strRxLine.clear();
-        return;
-    }
-    strRxLine += c;
-    // An over-long line is noise: start afresh with the next character.
-    if (strRxLine.size() > kMaxRxLine)
-        strRxLine.clear();
+    if (const std::optional<QString> line = cRxLine.Add(lngAsc))
+        CheckReceivedLine(*line);
+}
+
+void frmPSK::PskRxLineBroken(int32_t lngChannel, int32_t lngReason)
+{
+    if (lngChannel != 0)
+        return;  // only the one receive channel gathers lines
+    const QString dropped = cRxLine.Restart();
+    // Said where a packet was being heard; noise gathered between
+    // transmissions goes without a word.
+    if (HasPacketShape(DropNoiseBeforeSource(dropped)))
+        std::fprintf(stderr,
+                     "sonvale: received packet cut off (%s): %lld characters dropped, not passed on\n",
+                     LineBreakText(lngReason), static_cast<long long>(dropped.size()));
 }
 
 void frmPSK::AppendRx(const QString& text)

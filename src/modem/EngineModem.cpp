@@ -78,6 +78,9 @@ void EngineModem::StopSoundCard()
     m_engine.haltTx();
     m_ptt.unkey();
     m_pump.transmissionAborted();
+    // What the receiver still holds goes out, then word that the received
+    // line is broken: whatever the card brings next is another signal.
+    m_engine.audioStopped();
 }
 
 void EngineModem::SetRXFrequency(int32_t hz, int32_t afcLimit, int32_t)

@@ -15,6 +15,10 @@ inline constexpr uint32_t MSG_PSK_DATA_READY = WM_USER_BASE + 1000;     // 2024
 inline constexpr uint32_t MSG_PSK_CHAR_READY = WM_USER_BASE + 1001;     // 2025
 inline constexpr uint32_t MSG_PSK_STATUS_CHANGE = WM_USER_BASE + 1002;  // 2026
 inline constexpr uint32_t MSG_PSK_IMD_READY = WM_USER_BASE + 1003;      // 2027
+// Not one of the modem's original four: the received line is broken (wParam:
+// why, a psk31::LineBreak; lParam: the receive channel, 0). It comes in
+// order with the characters (2025): none before it continues after it.
+inline constexpr uint32_t MSG_PSK_RX_LINE_BROKEN = WM_USER_BASE + 1004;  // 2028
 
 class ISubclass {
 public:

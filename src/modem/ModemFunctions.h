@@ -9,6 +9,11 @@
 // queue and its transmissions within bounds by: fnGetTXBufferSpace (how many
 // characters fnSendTXString takes now) and fnGetTXBitsRemaining (airtime of
 // the text taken and not yet on the air).
+//
+// Notifications come back through the message hook (MessageHook.h): the
+// original four, and 2028 where the received line is broken, which a
+// backend with a receiver also posts after fnStopSoundCard (and so at every
+// fnStartSoundCard, which stops the card first).
 #pragma once
 
 #include <cstdint>

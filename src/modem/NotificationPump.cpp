@@ -18,6 +18,8 @@ NotificationPump::Message NotificationPump::MessageFor(const psk31::Event& event
             return {MSG_PSK_STATUS_CHANGE, event.status, 0};
         case psk31::Event::Kind::Imd:
             return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
+        case psk31::Event::Kind::LineBroken:
+            return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
     }
     return {0, 0, 0};
 }

@@ -32,7 +32,7 @@ public:
     // at the next pump without waiting.
     void transmissionAborted() { m_aborted = true; }
 
-    // The window message an event becomes: its number (2024..2027) and the
+    // The window message an event becomes: its number (2024..2028) and the
     // event's fields in wParam and lParam as the handlers read them.
     struct Message {
         uint32_t number;

@@ -1,6 +1,6 @@
-// The modem's four notifications as they reach the main window, and the two
-// small handlers for transmit status and IMD. The data and character handlers
-// live with the displays and the inbound text path.
+// The modem's notifications as they reach the main window, and the two
+// small handlers for transmit status and IMD. The data, character and
+// broken-line handlers live with the displays and the inbound text path.
 #include <QLabel>
 
 #include "ui/frmPSK.h"
@@ -19,6 +19,9 @@ int32_t frmPSK::WindowProc(Hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
             break;
         case MSG_PSK_IMD_READY:  // wParam: IMD value, lParam: channel
             PskImdReady(lParam, wParam);
+            break;
+        case MSG_PSK_RX_LINE_BROKEN:  // wParam: why, lParam: channel
+            PskRxLineBroken(lParam, wParam);
             break;
         default:
             break;

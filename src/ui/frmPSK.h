@@ -20,6 +20,7 @@
 
 #include "capture/clsCapture.h"
 #include "gateway/LineDrops.h"
+#include "gateway/ReceivedLine.h"
 #include "gateway/RecentlyHeard.h"
 #include "modem/HandedLines.h"
 #include "modem/MessageHook.h"
@@ -142,10 +143,13 @@ public:
 
     // ---- what is heard, to every client (gateway/frmPSK_Inbound.cpp) ---------
     void PskCharReady(int32_t lngAsc);
+    // The modem's word that the received line is broken (the signal it came
+    // of is gone): what was gathered of it is dropped.
+    void PskRxLineBroken(int32_t lngChannel, int32_t lngReason);
     void SendToAllClients(const QString& text);
     void mnuClear_Click();
     ClientServer& server() { return *m_server; }
-    QString strRxLine;
+    ReceivedLine cRxLine;
 
     // ---- the Only My Messages switch (gateway/frmPSK_OnlyMyMessages.cpp) -----
     void mnuOnlyMyMessages_Click();
@@ -167,7 +171,7 @@ public:
     bool blnSoundCardHintSaid = false;  // how to choose a card, said once a run
 
     // ---- the modem's notifications (modem/frmPSK_Notifications.cpp) ---------
-    // ISubclass: the modem's four notifications arrive here.
+    // ISubclass: the modem's notifications arrive here.
     int32_t MsgResponse() const override { return 0; }
     void SetMsgResponse(int32_t) override {}
     int32_t WindowProc(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam) override;

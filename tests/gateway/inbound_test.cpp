@@ -1,6 +1,9 @@
 // Air to clients: received characters in the window, received lines checked
 // and passed to every client.
 #include <QAction>
+#include <QCoreApplication>
+
+#include "psk31/engine.h"
 
 #include "GatewayWindow.h"
 
@@ -189,6 +192,68 @@ TEST_F(InboundTest, OnlyMyMessagesPassesMessagesAddressedToThisStation)
     const QString toUs = QStringLiteral("G4XYZ>APRS::G4ABC :x");
     Receive(toUs + FrameCheckSuffix(toUs) + QLatin1Char('\r'));
     EXPECT_EQ(ClientGetsBeforeEnd(), "G4XYZ>APRS::G4ABC :x\r");
+}
+
+// A station's packet cut off mid-line, then another station's whole packet:
+// the clients got the two joined, a false packet under the first callsign.
+// The modem says where the signal went (message 2028, in order with the
+// characters); the unfinished line is dropped, with one line on standard
+// error, while the window keeps showing what was heard.
+TEST_F(InboundTest, ALineTheSignalBrokeOffIsDroppedNotJoinedToTheNext)
+{
+    frmPSK& w = LoadedWithClient();
+    const struct {
+        const char* name;
+        QString after;  // what is heard once the signal has gone
+        const char* clientGets;
+    } cases[] = {
+        {"another station's packet", QStringLiteral("N0RX>APRS:>next whole packet\r"),
+         "N0RX>APRS:>next whole packet\r"},
+        {"only a carriage return", QStringLiteral("\r"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receive(QStringLiteral("N9RX>APRS:>this packet is c"));
+        StderrCapture stderrText;
+        PostModemMessage(w.hWnd(), MSG_PSK_RX_LINE_BROKEN,
+                         static_cast<int32_t>(psk31::LineBreak::SquelchClosed), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(
+            stderrText.text().count(QStringLiteral("sonvale: received packet cut off (the squelch closed): "
+                                                   "27 characters dropped, not passed on")),
+            1)
+            << stderrText.text().toStdString();
+        Receive(c.after);
+        EXPECT_EQ(ClientGetsBeforeEnd(), c.clientGets);
+    }
+    EXPECT_TRUE(QString::fromStdString(RxText()).contains(QStringLiteral("N9RX>APRS:>this packet is cN0RX")));
+}
+
+// Noise gathered between transmissions, without the shape of a packet, goes
+// without a word; another receive channel's break leaves this line alone.
+TEST_F(InboundTest, OnlyAPacketCutOffIsReported)
+{
+    frmPSK& w = LoadedWithClient();
+    Receive(QStringLiteral("e t "));
+    StderrCapture stderrText;
+    EXPECT_EQ(w.WindowProc(w.hWnd(), MSG_PSK_RX_LINE_BROKEN, 2, 0), 0);
+    EXPECT_EQ(stderrText.text(), QString());
+    Receive(QStringLiteral("G>A:kept"));
+    w.WindowProc(w.hWnd(), MSG_PSK_RX_LINE_BROKEN, 2, 1);
+    Receive(QStringLiteral("\r"));
+    EXPECT_EQ(ClientGetsBeforeEnd(), "G>A:kept\r");
+}
+
+// The watchdog restarts a sound card that stopped mid-packet: the first
+// packet after the restart arrived cut or joined to the one before.
+TEST_F(InboundTest, ASoundCardRestartDropsTheUnfinishedLine)
+{
+    frmPSK& w = LoadedWithClient();
+    Receive(QStringLiteral("N9RX>APRS:>before the outage"));
+    ASSERT_TRUE(w.StartSoundCard(false));
+    QCoreApplication::processEvents();
+    Receive(QStringLiteral("N7RX>APRS:>after recovery 00\r"));
+    EXPECT_EQ(ClientGetsBeforeEnd(), "N7RX>APRS:>after recovery 00\r");
 }
 
 TEST_F(InboundTest, ClearEmptiesTheWindowButKeepsTheLine)

@@ -57,6 +57,8 @@ struct Window final : ISubclass {
 
 class EngineModemTest : public ::testing::Test {
 protected:
+    static constexpr uint32_t kMessages[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE,
+                                             MSG_PSK_IMD_READY, MSG_PSK_RX_LINE_BROKEN};
     void SetUp() override
     {
         SF_INFO info{};
@@ -71,7 +73,7 @@ protected:
             return std::make_unique<RecordedLines>(lines);
         });
         window.lines = &lines;
-        for (uint32_t m : {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE, MSG_PSK_IMD_READY})
+        for (uint32_t m : kMessages)
             AttachMessage(&window, hwnd(), m);
         modem->SetComPort(1, 3);
         ASSERT_EQ(modem->StartSoundCard(hwnd(), -1, 1), 0) << "recordings on both sides need no card";
@@ -79,7 +81,7 @@ protected:
     void TearDown() override
     {
         modem.reset();
-        for (uint32_t m : {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE, MSG_PSK_IMD_READY})
+        for (uint32_t m : kMessages)
             DetachMessage(&window, hwnd(), m);
     }
     Hwnd hwnd() const { return reinterpret_cast<Hwnd>(&window); }
@@ -174,6 +176,22 @@ TEST_F(EngineModemTest, NothingFromBeforeAnOutageGoesOutAfterIt)
     ASSERT_GT(audio.size(), 8000u);
     EXPECT_TRUE(std::all_of(audio.begin(), audio.end(), [](int16_t s) { return s == 0; }))
         << "something was transmitted after the outage";
+}
+
+// A stop of the card (the watchdog's restart begins with one) breaks the
+// received line, through the same path as the characters: whatever the card
+// brings next is another signal.
+TEST_F(EngineModemTest, AStopOfTheCardBreaksTheReceivedLine)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count(MSG_PSK_RX_LINE_BROKEN) > 0; }, 5000))
+        << "the start stops the card first";
+    window.messages.clear();
+    modem->StopSoundCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count(MSG_PSK_RX_LINE_BROKEN) > 0; }, 5000));
+    const auto broken
+        = std::find_if(window.messages.begin(), window.messages.end(),
+                       [](const Window::Message& m) { return m.iMsg == MSG_PSK_RX_LINE_BROKEN; });
+    EXPECT_EQ(broken->wParam, static_cast<int32_t>(psk31::LineBreak::AudioStopped));
 }
 
 // fnSendTXString takes a line whole or not at all.

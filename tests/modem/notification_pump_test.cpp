@@ -36,11 +36,12 @@ struct PumpRig {
 TEST(NotificationPump, PassesEveryEventInOrderWithItsValues)
 {
     PumpRig rig;
-    rig.engine = {Event::dataReady(1500, 30), Event::character(65), Event::imdReading(-12),
-                  Event::character(13), Event::statusChange(1)};
+    rig.engine = {Event::dataReady(1500, 30), Event::character(65),
+                  Event::imdReading(-12),     Event::lineBroken(psk31::LineBreak::SignalStopped),
+                  Event::character(13),       Event::statusChange(1)};
     rig.pump.pump(rig.t0, 200ms);
-    EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1500,30)", "2025(65,0)", "2027(-12,0)", "2025(13,0)",
-                                                 "2026(1,0)"}));
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"2024(1500,30)", "2025(65,0)", "2027(-12,0)", "2028(2,0)",
+                                                 "2025(13,0)", "2026(1,0)"}));
 }
 
 // The engine has made its last sample, but the card still holds the output

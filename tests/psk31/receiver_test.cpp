@@ -50,6 +50,29 @@ INSTANTIATE_TEST_SUITE_P(Offsets, Afc,
                                            AfcCase{"BpskPlus30AfcOff", Mode::Bpsk, 30, 0, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Tuned near an end of the band with an AFC limit wider than the way left,
+// the AFC followed a carrier out of it: data notifications gave -12 Hz. It
+// stays inside the band the receiver can be tuned to, at either end.
+TEST(Afc, KeepsTheReceiverInsideTheBand)
+{
+    struct End {
+        int tunedHz;
+        double carrierOffsetHz;  // of the signal from where it is tuned
+    };
+    for (End end : {End{kLowestCarrierHz, -60}, End{kHighestCarrierHz, 60}}) {
+        SCOPED_TRACE(end.tunedHz);
+        sim::ChannelConfig channel;
+        channel.snrDb = 10;
+        channel.offsetHz = end.carrierOffsetHz;
+        const std::vector<int16_t> audio = throughChannel(transmit(kText, Mode::Bpsk, end.tunedHz), channel);
+        const Decoded got = receive(audio, Mode::Bpsk, end.tunedHz, 200);
+        ASSERT_FALSE(got.frequencies.empty());
+        const auto [lowest, highest] = std::minmax_element(got.frequencies.begin(), got.frequencies.end());
+        EXPECT_GE(*lowest, kLowestCarrierHz);
+        EXPECT_LE(*highest, kHighestCarrierHz);
+    }
+}
+
 // QPSK31's phase reference pulls in only from a hertz or so; a weak signal a
 // few hertz off (too close for the search to jump to) must still be pulled
 // onto, soon enough that little of the text is lost.

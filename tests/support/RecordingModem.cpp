@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "modem/MessageHook.h"
+#include "psk31/engine.h"
+
 namespace {
 std::string Call(const char* name, std::initializer_list<long long> args)
 {
@@ -45,15 +48,21 @@ std::vector<std::string> ModemLog::matching(const std::string& prefix) const
     return out;
 }
 
-int32_t RecordingModem::StartSoundCard(Hwnd, int32_t card, int32_t channels)
+int32_t RecordingModem::StartSoundCard(Hwnd hwnd, int32_t card, int32_t channels)
 {
     m_log->calls.push_back(Call("fnStartSoundCard", {card, channels}));
+    m_hwnd = hwnd;
+    PostModemMessage(hwnd, MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(psk31::LineBreak::AudioStopped), 0);
     if (m_log->startResults.empty())
         return m_log->startResult;
     const std::size_t i = std::min(m_starts++, m_log->startResults.size() - 1);
     return m_log->startResults[i];
 }
-void RecordingModem::StopSoundCard() { m_log->calls.push_back("fnStopSoundCard()"); }
+void RecordingModem::StopSoundCard()
+{
+    m_log->calls.push_back("fnStopSoundCard()");
+    PostModemMessage(m_hwnd, MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(psk31::LineBreak::AudioStopped), 0);
+}
 void RecordingModem::SetRXFrequency(int32_t hz, int32_t afc, int32_t ch)
 {
     m_log->calls.push_back(Call("fnSetRXFrequency", {hz, afc, ch}));

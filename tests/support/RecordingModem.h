@@ -1,6 +1,10 @@
 // A fake modem that records every call with its arguments, in order, as text
 // such as "fnSetRXFrequency(1200, 50, 0)", and answers with configurable
 // results. Install it with SetModemBackend(std::make_unique<RecordingModem>(log)).
+// Like the real modem it posts one notification of its own: the received
+// line is broken (2028, the sound card stopped) after fnStopSoundCard and
+// at fnStartSoundCard, which stops the card first. Tests post the others
+// with PostModemMessage.
 #pragma once
 
 #include <array>
@@ -53,6 +57,7 @@ public:
 
 private:
     std::shared_ptr<ModemLog> m_log;
+    Hwnd m_hwnd = 0;
     std::size_t m_starts = 0;
 };
 

@@ -110,7 +110,18 @@ void CarrierAcquisition::setLimit(double hz) {
     limit_ = std::max(0.0, hz);
     quick_.search.setLimit(limit_);
     slow_.search.setLimit(limit_);
-    offset_ = std::clamp(offset_, -limit_, limit_);
+    offset_ = clampOffset(offset_);
+}
+
+void CarrierAcquisition::setBand(double lowestOffset, double highestOffset) {
+    bandLowest_ = lowestOffset;
+    bandHighest_ = highestOffset;
+    offset_ = clampOffset(offset_);
+}
+
+double CarrierAcquisition::clampOffset(double hz) const {
+    const double lowest = std::max(-limit_, bandLowest_);
+    return std::clamp(hz, lowest, std::max(lowest, std::min(limit_, bandHighest_)));
 }
 
 Move CarrierAcquisition::process(cf baseband, float quality) {
@@ -228,7 +239,7 @@ Move CarrierAcquisition::considerNudge(float quality) {
     if (codeHoldsHere()) return Move::None;
     // (Sampled at the symbol rate, a carrier 7.8 Hz further off looks just
     // the same; checkQuarterTurnAlias() moves off such a lock.)
-    offset_ = std::clamp(offset_ + near_.offset(), -limit_, limit_);
+    offset_ = clampOffset(offset_ + near_.offset());
     rate_ = 0;
     return Move::Jump;
 }
@@ -256,7 +267,7 @@ Move CarrierAcquisition::checkQuarterTurnAlias(cf turn) {
     if (++aliasSymbols_ < kAliasSymbols) return Move::None;
     const int quarterTurns = angle > 0 ? 1 : -1;
     const double step = kSymbolRate / 4 * quarterTurns;
-    if (std::abs(offset_ + step) > limit_) return Move::None;
+    if (clampOffset(offset_ + step) != offset_ + step) return Move::None;
     // Text full of digits and callsigns turns one way more often than the
     // other, so the mean turn alone also points round on a signal held
     // right: move only where the code fits better than here.
@@ -304,10 +315,12 @@ bool CarrierAcquisition::codeFitsBetter(int quarterTurns) {
 // Moves onto a carrier the search found and decodes the last seconds again
 // there; verifyJump() judges the move a few seconds later.
 Move CarrierAcquisition::jumpAndReplay(double line, float quality) {
+    // Beyond the band: no carrier the receiver can be tuned to.
+    if (line < bandLowest_ || line > bandHighest_) return Move::None;
     preJumpOffset_ = offset_;
     preJumpQuality_ = quality;
     verifying_ = kVerifySymbols;
-    jumpTo(std::clamp(line, -limit_, limit_));
+    jumpTo(clampOffset(line));
     return Move::JumpAndReplay;
 }
 
@@ -382,7 +395,7 @@ Move CarrierAcquisition::trackFrequency(const LockFacts& facts) {
     // over.
     const double letGo = presence > 0 ? 0.002 : 1.0 / 64.0;
     rate_ = std::clamp((rate_ + k2 * errorHz) * (1.0 - letGo), -maxRate, maxRate);
-    offset_ = std::clamp(offset_ + k1 * errorHz + rate_, -limit_, limit_);
+    offset_ = clampOffset(offset_ + k1 * errorHz + rate_);
     return Move::Follow;
 }
 

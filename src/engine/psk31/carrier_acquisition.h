@@ -71,6 +71,10 @@ public:
     // offset is kept inside it (apply offset() to the mixer).
     void setLimit(double hz);
     double limit() const { return limit_; }
+    // The offsets that keep the mixer inside the band of carriers the
+    // receiver can be tuned to (kLowestCarrierHz..kHighestCarrierHz, less
+    // the set frequency); within the limit, the offset stays inside them.
+    void setBand(double lowestOffset, double highestOffset);
     // Where the mixer belongs: Hz from the set frequency.
     double offset() const { return offset_; }
 
@@ -102,6 +106,8 @@ private:
         double lastLine = 1e9;
     };
     void applyMode();
+    // `hz` moved inside the limit and the band.
+    double clampOffset(double hz) const;
     bool locked(float quality) const;
     Move considerJump(SearchTrack& track, float quality);
     Move considerAliasLine(const SearchTrack& track, double line, float quality);
@@ -119,6 +125,7 @@ private:
     CodeFit codeFit_;
     bool bpsk_ = true;
     double limit_ = 50.0;
+    double bandLowest_ = -1e9, bandHighest_ = 1e9;
     double offset_ = 0.0;
     double rate_ = 0.0;  // the loop's drift term, Hz a symbol
 

@@ -31,7 +31,7 @@ struct Command {
 
 }  // namespace
 
-struct Engine::Impl : public CharacterSink {
+struct Engine::Impl : public ReceiverSink {
     Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity) {}
 
     // ---- shared settings (written by the control thread) ----
@@ -85,6 +85,7 @@ struct Engine::Impl : public CharacterSink {
         if (tx.active()) return;
         post(Event::character(code));
     }
+    void onLineBroken(LineBreak why) override { post(Event::lineBroken(why)); }
 
     void applySettings() {
         const int now[7] = {rxFrequency.load(),  afcLimit.load(),    rxMode.load(), squelchLevel.load(),
@@ -92,6 +93,10 @@ struct Engine::Impl : public CharacterSink {
         if (now[0] != applied[0]) rx.setFrequency(now[0]);
         if (now[1] != applied[1]) rx.setAfcLimit(now[1]);
         if (now[2] != applied[2]) rx.setMode(static_cast<Mode>(now[2]));
+        // The receiver starts afresh elsewhere: nothing it hears now goes on
+        // from what it heard before. (The first settings break nothing.)
+        const bool retuned = (now[0] != applied[0] && applied[0] != -1) || (now[2] != applied[2] && applied[2] != -1);
+        if (retuned) post(Event::lineBroken(LineBreak::Retuned));
         if (now[3] != applied[3] || now[4] != applied[4]) rx.setSquelch(now[3], now[4]);
         if (now[5] != applied[5]) tx.setFrequency(now[5]);
         if (now[6] != applied[6]) tx.setCwWpm(10 + 5 * now[6]);
@@ -204,14 +209,14 @@ bool Engine::produceTx(int16_t* samples, std::size_t count) {
     return keyed;
 }
 
-void Engine::setRxFrequency(int hz) { d->rxFrequency.store(std::clamp(hz, 100, 3900)); }
+void Engine::setRxFrequency(int hz) { d->rxFrequency.store(std::clamp(hz, kLowestCarrierHz, kHighestCarrierHz)); }
 void Engine::setAfcLimit(int hz) { d->afcLimit.store(std::clamp(hz, 0, 200)); }
 void Engine::setRxMode(Mode mode) { d->rxMode.store(static_cast<int>(mode)); }
 void Engine::setSquelch(int level, int speed) {
     d->squelchLevel.store(std::clamp(level, 0, 100));
     d->squelchSpeed.store(speed ? 1 : 0);
 }
-void Engine::setTxFrequency(int hz) { d->txFrequency.store(std::clamp(hz, 100, 3900)); }
+void Engine::setTxFrequency(int hz) { d->txFrequency.store(std::clamp(hz, kLowestCarrierHz, kHighestCarrierHz)); }
 
 void Engine::startTx(Mode mode) {
     Command c{Command::Kind::Start, static_cast<int>(mode), d->txQueue.mark(), {}};
@@ -264,6 +269,14 @@ void Engine::haltTx() {
     e.txBitsInHand.store(0);
     if (wasOn) e.post(Event::statusChange(0));
     e.txOn.store(false);
+}
+
+void Engine::audioStopped() {
+    Impl& e = *d;
+    e.runCommands();
+    e.rx.flush(e);
+    e.post(Event::lineBroken(LineBreak::AudioStopped));
+    e.rx.reset();
 }
 
 void Engine::flushRx() {

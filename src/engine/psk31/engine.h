@@ -27,9 +27,24 @@ inline constexpr int kTxPeak = 16384;
 
 enum class Mode { Bpsk = 0, QpskUsb = 1, QpskLsb = 2 };
 
+// The carrier frequencies the engine tunes to, receiving and transmitting:
+// far enough inside 0..4000 Hz for a signal's whole width. Whatever the AFC
+// limit, the AFC keeps the receiver inside them too.
+inline constexpr int kLowestCarrierHz = 100;
+inline constexpr int kHighestCarrierHz = 3900;
+
+// Why the received text is broken: whatever line its characters were
+// making can have no more of its own text after this (see LineBroken).
+enum class LineBreak {
+    SquelchClosed = 1,  // the squelch stayed closed for over a second
+    SignalStopped = 2,  // nothing but noise after the signal (cut off, or a fade into the noise)
+    Retuned = 3,        // another frequency or mode, or the AFC moved onto another carrier
+    AudioStopped = 4,   // the receive audio stopped (audioStopped())
+};
+
 // What the engine has to say, each kind with its own fields:
 // DataReady (frequency in Hz, quality 0..100), Character (code), Status
-// (status, 0 = transmission over), Imd (imd in dB).
+// (status, 0 = transmission over), Imd (imd in dB), LineBroken (reason).
 //
 // DataReady comes every 1000 samples of receive audio (8 a second), or of
 // transmit audio while no receive audio comes in; the frequency is where the
@@ -41,17 +56,33 @@ enum class Mode { Bpsk = 0, QpskUsb = 1, QpskLsb = 2 };
 // symbols to two seconds after reached the squelch level (a weak station's
 // first characters and a fade cost nothing), never while transmitting, and
 // never where there is no signal at all (quality 0) even with the squelch at 0. Imd comes only on a strong
-// idle signal (tones 26 dB or more above the noise in 3000 Hz). The queue holds
-// kEventCapacity events: DataReady and Imd give way when it is three-quarters
-// full; Character and Status wait inside the engine and are never dropped.
+// idle signal (tones 26 dB or more above the noise in 3000 Hz).
+//
+// LineBroken comes, in order with the characters, where the text they make
+// breaks off: every character before it came of the signal before the
+// break, none after it did, and a line not ended by then never will be. It
+// comes where the squelch, judged as for the characters leaving the decoder
+// (at their delay), stayed closed for over a second; before the first
+// character followed by a second of nothing but noise (the band's noise
+// floor: so a signal cut off, whose noise the squelch would still let
+// through for a second or two, but not a fade that leaves the signal above
+// the noise, nor a station idling with its carrier on); where the receiver
+// was set to another frequency or mode, or the AFC jumped onto a carrier
+// found elsewhere and decodes the last seconds again there; and after
+// audioStopped().
+//
+// The queue holds kEventCapacity events: DataReady and Imd give way when it
+// is three-quarters full; Character, Status and LineBroken wait inside the
+// engine and are never dropped.
 struct Event {
-    enum class Kind { DataReady, Character, Status, Imd };
+    enum class Kind { DataReady, Character, Status, Imd, LineBroken };
     Kind kind = Kind::DataReady;
-    int32_t frequency = 0;  // DataReady
-    int32_t quality = 0;    // DataReady
-    int32_t code = 0;       // Character
-    int32_t status = 0;     // Status
-    int32_t imd = 0;        // Imd
+    int32_t frequency = 0;                        // DataReady
+    int32_t quality = 0;                          // DataReady
+    int32_t code = 0;                             // Character
+    int32_t status = 0;                           // Status
+    int32_t imd = 0;                              // Imd
+    LineBreak reason = LineBreak::SquelchClosed;  // LineBroken
 
     static Event dataReady(int32_t hz, int32_t q) {
         Event e;
@@ -78,6 +109,12 @@ struct Event {
         e.imd = db;
         return e;
     }
+    static Event lineBroken(LineBreak why) {
+        Event e;
+        e.kind = Kind::LineBroken;
+        e.reason = why;
+        return e;
+    }
     bool transmissionOver() const { return kind == Kind::Status && status == 0; }
 };
 
@@ -96,15 +133,15 @@ public:
     bool produceTx(int16_t* samples, std::size_t count);
 
     // ---- control (one control thread) -------------------------------------
-    void setRxFrequency(int hz);
+    void setRxFrequency(int hz);  // kLowestCarrierHz..kHighestCarrierHz
     void setAfcLimit(int hz);
     void setRxMode(Mode mode);
     void setSquelch(int level, int speed);  // level 0..100, speed 0 fast, 1 slow
-    void setTxFrequency(int hz);
-    void startTx(Mode mode);  // begins with the preamble of reversals
-    void stopTx();            // sendControl(TxControl::EndAfterQueued)
-    void abortTx();           // silence at once, Status 0
-    void clearTx();           // drop buffered text not yet sent
+    void setTxFrequency(int hz);            // kLowestCarrierHz..kHighestCarrierHz
+    void startTx(Mode mode);                // begins with the preamble of reversals
+    void stopTx();                          // sendControl(TxControl::EndAfterQueued)
+    void abortTx();                         // silence at once, Status 0
+    void clearTx();                         // drop buffered text not yet sent
     // Queue text for transmission. The queue holds kTxQueueCapacity entries;
     // when it is full the rest is refused, never dropped silently: the
     // return value says how many characters were taken.
@@ -128,6 +165,12 @@ public:
     // 2.4 s of signal in BPSK31, 5 s in QPSK31), e.g. after the last block of a recording. Takes effect
     // in the next processRx call (processRx(nullptr, 0) will do).
     void flushRx();
+    // For a stopped audio path only, like haltTx(): the receive audio has
+    // stopped (the card was stopped, or is being restarted). What the
+    // receiver still holds of the signal before is released, LineBroken
+    // (AudioStopped) follows it, and the receiver starts afresh at its
+    // settings with the next audio: whatever comes then is another signal.
+    void audioStopped();
 
     // Latest spectrum: values 0..255 for 0..4000 Hz, bins first..last
     // inclusive (3.90625 Hz a bin); 0 = -100 dBFS, 255 = 0 dBFS (2.55 a dB).

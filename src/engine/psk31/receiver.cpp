@@ -18,21 +18,35 @@ constexpr float kNothingHeardQuality = 0.01f;
 constexpr float kQualityZeroDb = -0.5f;
 constexpr float kQualitySpanDb = 26.0f;
 constexpr float kQpskQualityDb = 1.5f;
+// A second of symbols whose mean power is no more than this many times the
+// noise floor holds no signal the decoder could copy (Es/N0 well under 0 dB:
+// the floor reads a little under the noise's mean).
+constexpr float kNoiseOnlyRatio = 2.0f;
+// Symbols the receiver reads a signal on this clearly (the quality scale's
+// 6 dB Es/N0; noise alone reads a few dB) are no noise floor.
+constexpr int kClearSignalQuality = 25;
 
 }  // namespace
 
 void Receiver::SquelchGate::onCharacter(int code) {
-    const int q = owner->releasedQuality();
-    // Even with the squelch open, a stretch with no signal at all (quality 0:
-    // under about -18 dB SNR) prints nothing; the decoder would only
-    // make up characters out of noise.
-    if (q < std::max(owner->squelchLevel_, 1) || !out) return;
+    if (!owner->squelchOpen() || !out) return;
     // Whatever the squelch, the noise just before a transmission and just
     // after it prints nothing: the quality it is judged by is the signal's.
     // (What a flush releases came of more recent symbols than delay() back;
     // the flush itself drops the noise at the end.)
     const int length = varicodeEncode(static_cast<uint8_t>(code)).length + 2;  // with its "00"
     if (!owner->flushing_ && owner->edges_.outsideSignal(owner->decoder_.delay(), length)) return;
+    // A signal cut off has no postamble for that rule to go by, and the
+    // quality still reaches back to it for a second or two: what the decoder
+    // makes of the noise after it prints, and a carriage return made of
+    // that noise would end the cut-off text as if it were whole. So the
+    // text breaks off before the first character followed by nothing but
+    // noise for a second; once, until a character followed by signal passes.
+    if (!owner->flushing_) {
+        const bool gone = owner->signalGoneAfterCharacter();
+        if (gone && !owner->brokenOff_) owner->breakLine(*out, LineBreak::SignalStopped);
+        owner->brokenOff_ = gone;
+    }
     out->onCharacter(code);
 }
 
@@ -46,6 +60,7 @@ void Receiver::reset() {
     sync_.reset();
     decoder_.reset();
     acquisition_.reset();
+    acquisition_.setBand(kLowestCarrierHz - setFrequency_, kHighestCarrierHz - setFrequency_);
     imd_.reset();
     edges_.reset();
     qualityFast_ = qualitySlow_ = 0;
@@ -57,6 +72,10 @@ void Receiver::reset() {
     lastSymbol_ = {0, 0};
     signalPower_ = 0;
     quietSymbols_ = 0;
+    // A fresh start: nothing to break off.
+    closedSymbols_ = kLineBreakSymbols;
+    brokenOff_ = true;
+    noiseFloor_.reset();
     downconverter_.setFrequency(setFrequency_);
 }
 
@@ -119,6 +138,25 @@ int Receiver::releasedQuality() const {
     return std::max(near, std::min(after, before));
 }
 
+// The power over the second after the character is no more than the noise
+// floor's.
+bool Receiver::signalGoneAfterCharacter() const {
+    const int back = decoder_.delay();
+    float after = 0;
+    return noiseFloor_.known() && edges_.mean(back - kLineBreakSymbols, back - 1, after) &&
+           after <= kNoiseOnlyRatio * noiseFloor_.level();
+}
+
+void Receiver::breakLine(ReceiverSink& sink, LineBreak why) {
+    brokenOff_ = true;
+    sink.onLineBroken(why);
+}
+
+// Even with the squelch open, a stretch with no signal at all (quality 0:
+// under about -18 dB SNR) counts as closed: the decoder would only make up
+// characters out of noise.
+bool Receiver::squelchOpen() const { return releasedQuality() >= std::max(squelchLevel_, 1); }
+
 int Receiver::heldQuality(int newest, int oldest, std::size_t held) const {
     std::array<uint8_t, kQualityHistory> seen{};
     std::size_t n = 0;
@@ -167,7 +205,7 @@ void Receiver::apply(Move move) {
     if (move >= Move::Jump) decoder_.carrierJumped();
 }
 
-void Receiver::process(const float* samples, std::size_t count, CharacterSink& sink) {
+void Receiver::process(const float* samples, std::size_t count, ReceiverSink& sink) {
     gate_.out = &sink;
     for (std::size_t i = 0; i < count; ++i) {
         cf bb;
@@ -176,6 +214,10 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
         const Move move = acquisition_.process(bb, qualitySlow_);
         apply(move);
         if (move == Move::JumpAndReplay) {
+            // What is decoded from here on is heard at the new tuning, from
+            // a few seconds back: it does not go on from what was printed
+            // at the old one.
+            breakLine(sink, LineBreak::Retuned);
             replay(sink);
             continue;
         }
@@ -186,7 +228,7 @@ void Receiver::process(const float* samples, std::size_t count, CharacterSink& s
 
 // The carrier was found somewhere else: the last seconds are decoded again
 // from scratch at the new tuning (CarrierAcquisition::replay()).
-void Receiver::replay(CharacterSink& sink) {
+void Receiver::replay(ReceiverSink& sink) {
     // Those seconds are heard again at the new tuning.
     mixerAt_.fill(downconverter_.frequency());
     sync_.reset();
@@ -198,20 +240,20 @@ void Receiver::replay(CharacterSink& sink) {
     });
 }
 
-void Receiver::flush(CharacterSink& sink) {
+void Receiver::flush(ReceiverSink& sink) {
     // A recording that ends in the noise after a transmission: what the
     // decoder made of that noise goes, as it would have with more noise to come.
     release(sink, edges_.noiseAtTheEnd(decoder_.delay()));
 }
 
-void Receiver::release(CharacterSink& sink, int quietSymbols) {
+void Receiver::release(ReceiverSink& sink, int quietSymbols) {
     gate_.out = &sink;
     flushing_ = true;
     decoder_.flush(gate_, quietSymbols);
     flushing_ = false;
 }
 
-void Receiver::onSymbol(cf y, CharacterSink& sink) {
+void Receiver::onSymbol(cf y, ReceiverSink& sink) {
     // The acquisition's own measure of the signal: the symbol SNR the
     // carrier phase reference sees (the spread of the samples about the
     // carrier phase), 0 at 2 dB Es/N0 or less, 1 at 27 dB.
@@ -237,11 +279,22 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
     mixerAt_[symbolCount_ % kMixerHistory] = downconverter_.frequency();
     ++symbolCount_;
 
+    // The squelch judged as for the characters leaving the decoder now:
+    // shut for over a second there, the signal they came of has gone (a
+    // fade it holds through, an idle carrier, keep it open), and what comes
+    // after is no more of its text.
+    if (squelchOpen())
+        closedSymbols_ = 0;
+    else if (closedSymbols_ < kLineBreakSymbols && ++closedSymbols_ == kLineBreakSymbols)
+        breakLine(sink, LineBreak::SquelchClosed);
+
     // Phase display: the turn from the last symbol, at the symbol's strength.
     const float power = std::norm(y);
     meanPower_ += (power - meanPower_) * (1.0f / 16.0f);
     const cf turn = y * std::conj(lastSymbol_);
     edges_.add(power, turn);
+    // The band's noise, from the seconds without a clear signal.
+    noiseFloor_.add(power, qualityAt_[(symbolCount_ - 1) % kQualityHistory] >= kClearSignalQuality);
     const float scale = std::sqrt(std::max(meanPower_, 1e-30f));
     cf v = std::abs(turn) > 0 ? turn / std::abs(turn) * std::min(std::abs(y) / scale, 1.0f) : cf(0, 0);
     vectors_[vectorHead_] = v;
@@ -259,6 +312,8 @@ void Receiver::onSymbol(cf y, CharacterSink& sink) {
             // The decoder has the quiet symbols before this one: noise,
             // whatever it made of them.
             release(sink, kQuietSymbols - 1);
+            // The decoder starts afresh: nothing after goes on from before.
+            breakLine(sink, LineBreak::SignalStopped);
             signalPower_ = 0;
             return;
         }

@@ -25,11 +25,19 @@
 #include "psk31/decimator.h"
 #include "psk31/engine.h"
 #include "psk31/imd_meter.h"
+#include "psk31/noise_floor.h"
 #include "psk31/signal_edges.h"
 #include "psk31/symbol_decoder.h"
 #include "psk31/symbol_sync.h"
 
 namespace psk31 {
+
+// What the receiver hands on: the characters that pass its squelch, and
+// where the text they make breaks off (Event::Kind::LineBroken).
+class ReceiverSink : public CharacterSink {
+public:
+    virtual void onLineBroken(LineBreak why) = 0;
+};
 
 class Receiver {
 public:
@@ -44,11 +52,16 @@ public:
     void setAfcLimit(double hz);            // 0 turns the AFC off
     void setSquelch(int level, int speed);  // 0..100; speed 0 fast, 1 slow
 
-    // Audio in (full scale 1.0). Characters that pass the squelch go to `sink`.
-    void process(const float* samples, std::size_t count, CharacterSink& sink);
+    // Audio in (full scale 1.0). Characters that pass the squelch go to
+    // `sink`, and so does each break in their text: where the squelch
+    // stayed closed for over a second, where the signal stopped (nothing but
+    // noise for a second after a character; the decoder released at a
+    // signal's end), where the AFC jumped onto a carrier elsewhere. (A new
+    // frequency or mode is a break too; the caller, who sets it, says so.)
+    void process(const float* samples, std::size_t count, ReceiverSink& sink);
     // Releases what the decoder still holds (end of a recording), but for
     // what it made of the noise after a transmission's end.
-    void flush(CharacterSink& sink);
+    void flush(ReceiverSink& sink);
 
     double trackedFrequency() const { return downconverter_.frequency(); }
     int quality() const;  // 0..100 at the chosen squelch speed
@@ -63,21 +76,27 @@ private:
     class SquelchGate : public CharacterSink {
     public:
         Receiver* owner = nullptr;
-        CharacterSink* out = nullptr;
+        ReceiverSink* out = nullptr;
         void onCharacter(int code) override;
     };
-    void onSymbol(cf y, CharacterSink& sink);
+    void onSymbol(cf y, ReceiverSink& sink);
     int releasedQuality() const;
+    // Whether a character leaving the decoder now would pass the squelch.
+    bool squelchOpen() const;
+    // The symbols for a second after the character leaving the decoder now
+    // hold no more than noise: the signal ended before them.
+    bool signalGoneAfterCharacter() const;
+    void breakLine(ReceiverSink& sink, LineBreak why);
     // The quality held for `held` symbols among those from `newest` to
     // `oldest` symbols back; 0 if fewer are in.
     int heldQuality(int newest, int oldest, std::size_t held) const;
     // Releases what the decoder holds but for what the last `quietSymbols`
     // symbols (after the signal had gone) decided.
-    void release(CharacterSink& sink, int quietSymbols);
+    void release(ReceiverSink& sink, int quietSymbols);
     CarrierAcquisition::LockFacts lockFacts() const;
     float residualHz() const;
     void apply(CarrierAcquisition::Move move);
-    void replay(CharacterSink& sink);
+    void replay(ReceiverSink& sink);
 
     Downconverter downconverter_;
     SymbolSync sync_;
@@ -85,6 +104,7 @@ private:
     CarrierAcquisition acquisition_;
     ImdMeter imd_;
     SignalEdges edges_;
+    NoiseFloor noiseFloor_;
     SquelchGate gate_;
 
     double setFrequency_ = 1000.0;
@@ -98,6 +118,13 @@ private:
     static constexpr int kQualityBehind = 40;        // and before them
     static constexpr std::size_t kQualityHeld = 32;  // symbols at a quality, for it to count
     static constexpr int kFadeReach = 160;           // symbols either side, through a long fade
+    // The squelch closed this long (over a second) where the characters
+    // leave the decoder: their text breaks off.
+    static constexpr int kLineBreakSymbols = 32;
+    int closedSymbols_ = 0;
+    // Whether the text has been broken off since a character followed by
+    // signal last passed.
+    bool brokenOff_ = true;
     static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + std::max(kQualityBehind, kFadeReach));
     static_assert(SignalEdges::kHistory > SymbolDecoder::kMaxDelay + kVaricodeMaxLength + 2 + SignalEdges::kBeside);
     std::array<uint8_t, kQualityHistory> qualityAt_{};
