@@ -77,16 +77,32 @@ Traffic makeTraffic(int count, double gapSeconds = kGapSeconds)
     return t;
 }
 
-// Packets found letter for letter among the received lines, in order.
-int countDelivered(const std::vector<std::string>& packets, const std::string& received)
+// The lines the gateway gathers from the receiver's events: a carriage
+// return ends one; where the receiver says the signal broke off, the
+// unfinished line is dropped, never completed by what comes next. Line feeds
+// and backspaces are no part of a line, as in the gateway.
+std::vector<std::string> gatewayLines(const sim::Reception& reception)
 {
-    std::vector<std::string> lines(1);
-    for (char c : received) {
-        if (c == '\r' || c == '\n')
-            lines.emplace_back();
-        else
-            lines.back().push_back(c);
+    std::vector<std::string> lines;
+    std::string line;
+    for (const psk31::Event& event : reception.events) {
+        if (event.kind == psk31::Event::Kind::LineBroken) {
+            line.clear();
+        } else if (event.kind == psk31::Event::Kind::Character) {
+            if (event.code == '\r') {
+                lines.push_back(line);
+                line.clear();
+            } else if (event.code != '\n' && event.code != '\b') {
+                line.push_back(char(uint8_t(event.code)));
+            }
+        }
     }
+    return lines;
+}
+
+// Packets found letter for letter among the received lines, in order.
+int countDelivered(const std::vector<std::string>& packets, const std::vector<std::string>& lines)
+{
     int delivered = 0;
     std::size_t at = 0;
     for (const std::string& p : packets) {
@@ -121,7 +137,8 @@ void simulate(Point& point, const Traffic& traffic)
         channel.seed = seed + uint64_t(r);  // the other points' seeds are ten and more apart
         const sim::ChannelOutput air
             = sim::throughChannel(keyed, channel, kBenchLeadSeconds, kBenchTailSeconds);
-        point.delivered += countDelivered(traffic.packets, sim::receive(air.samples, gateway));
+        point.delivered
+            += countDelivered(traffic.packets, gatewayLines(sim::receiveEvents(air.samples, gateway)));
         if (point.way == 0)
             errors
                 += sim::editDistance(traffic.longText, sim::receive(air.samples, benchReceiver(point.mode)));

@@ -18,13 +18,6 @@ constexpr float kNothingHeardQuality = 0.01f;
 constexpr float kQualityZeroDb = -0.5f;
 constexpr float kQualitySpanDb = 26.0f;
 constexpr float kQpskQualityDb = 1.5f;
-// A second of symbols whose mean power is no more than this many times the
-// noise floor holds no signal the decoder could copy (Es/N0 well under 0 dB:
-// the floor reads a little under the noise's mean).
-constexpr float kNoiseOnlyRatio = 2.0f;
-// Symbols the receiver reads a signal on this clearly (the quality scale's
-// 6 dB Es/N0; noise alone reads a few dB) are no noise floor.
-constexpr int kClearSignalQuality = 25;
 
 }  // namespace
 
@@ -36,17 +29,6 @@ void Receiver::SquelchGate::onCharacter(int code) {
     // the flush itself drops the noise at the end.)
     const int length = varicodeEncode(static_cast<uint8_t>(code)).length + 2;  // with its "00"
     if (!owner->flushing_ && owner->edges_.outsideSignal(owner->decoder_.delay(), length)) return;
-    // A signal cut off has no postamble for that rule to go by, and the
-    // quality still reaches back to it for a second or two: what the decoder
-    // makes of the noise after it prints, and a carriage return made of
-    // that noise would end the cut-off text as if it were whole. So the
-    // text breaks off before the first character followed by nothing but
-    // noise for a second; once, until a character followed by signal passes.
-    if (!owner->flushing_) {
-        const bool gone = owner->signalGoneAfterCharacter();
-        if (gone && !owner->brokenOff_) owner->breakLine(*out, LineBreak::SignalStopped);
-        owner->brokenOff_ = gone;
-    }
     out->onCharacter(code);
 }
 
@@ -74,8 +56,6 @@ void Receiver::reset() {
     quietSymbols_ = 0;
     // A fresh start: nothing to break off.
     closedSymbols_ = kLineBreakSymbols;
-    brokenOff_ = true;
-    noiseFloor_.reset();
     downconverter_.setFrequency(setFrequency_);
 }
 
@@ -138,19 +118,7 @@ int Receiver::releasedQuality() const {
     return std::max(near, std::min(after, before));
 }
 
-// The power over the second after the character is no more than the noise
-// floor's.
-bool Receiver::signalGoneAfterCharacter() const {
-    const int back = decoder_.delay();
-    float after = 0;
-    return noiseFloor_.known() && edges_.mean(back - kLineBreakSymbols, back - 1, after) &&
-           after <= kNoiseOnlyRatio * noiseFloor_.level();
-}
-
-void Receiver::breakLine(ReceiverSink& sink, LineBreak why) {
-    brokenOff_ = true;
-    sink.onLineBroken(why);
-}
+void Receiver::breakLine(ReceiverSink& sink, LineBreak why) { sink.onLineBroken(why); }
 
 // Even with the squelch open, a stretch with no signal at all (quality 0:
 // under about -18 dB SNR) counts as closed: the decoder would only make up
@@ -293,8 +261,6 @@ void Receiver::onSymbol(cf y, ReceiverSink& sink) {
     meanPower_ += (power - meanPower_) * (1.0f / 16.0f);
     const cf turn = y * std::conj(lastSymbol_);
     edges_.add(power, turn);
-    // The band's noise, from the seconds without a clear signal.
-    noiseFloor_.add(power, qualityAt_[(symbolCount_ - 1) % kQualityHistory] >= kClearSignalQuality);
     const float scale = std::sqrt(std::max(meanPower_, 1e-30f));
     cf v = std::abs(turn) > 0 ? turn / std::abs(turn) * std::min(std::abs(y) / scale, 1.0f) : cf(0, 0);
     vectors_[vectorHead_] = v;

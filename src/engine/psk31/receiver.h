@@ -25,7 +25,6 @@
 #include "psk31/decimator.h"
 #include "psk31/engine.h"
 #include "psk31/imd_meter.h"
-#include "psk31/noise_floor.h"
 #include "psk31/signal_edges.h"
 #include "psk31/symbol_decoder.h"
 #include "psk31/symbol_sync.h"
@@ -83,9 +82,6 @@ private:
     int releasedQuality() const;
     // Whether a character leaving the decoder now would pass the squelch.
     bool squelchOpen() const;
-    // The symbols for a second after the character leaving the decoder now
-    // hold no more than noise: the signal ended before them.
-    bool signalGoneAfterCharacter() const;
     void breakLine(ReceiverSink& sink, LineBreak why);
     // The quality held for `held` symbols among those from `newest` to
     // `oldest` symbols back; 0 if fewer are in.
@@ -104,7 +100,6 @@ private:
     CarrierAcquisition acquisition_;
     ImdMeter imd_;
     SignalEdges edges_;
-    NoiseFloor noiseFloor_;
     SquelchGate gate_;
 
     double setFrequency_ = 1000.0;
@@ -122,9 +117,6 @@ private:
     // leave the decoder: their text breaks off.
     static constexpr int kLineBreakSymbols = 32;
     int closedSymbols_ = 0;
-    // Whether the text has been broken off since a character followed by
-    // signal last passed.
-    bool brokenOff_ = true;
     static_assert(kQualityHistory > SymbolDecoder::kMaxDelay + std::max(kQualityBehind, kFadeReach));
     static_assert(SignalEdges::kHistory > SymbolDecoder::kMaxDelay + kVaricodeMaxLength + 2 + SignalEdges::kBeside);
     std::array<uint8_t, kQualityHistory> qualityAt_{};

@@ -56,12 +56,12 @@ public:
     // a signal (0 when the last symbols are no weaker than those before):
     // at the end of a recording, where nothing comes after them.
     int noiseAtTheEnd(int most) const;
-    // Mean power over the symbols from `newest` back to `oldest` symbols ago,
-    // within what is held; false when none are.
-    bool mean(int64_t newest, int64_t oldest, float& out) const;
 
 private:
     enum class Turn : uint8_t { Steady, Reversal, Other };
+    // Mean power over the symbols from `newest` back to `oldest` symbols ago,
+    // within what is held; false when none are.
+    bool mean(int64_t newest, int64_t oldest, float& out) const;
     // Somewhere between `newest` and `oldest` symbols ago lies a preamble
     // (reversals) or a postamble (steady carrier).
     bool holdsRun(int64_t newest, int64_t oldest, Turn kind, int misreads) const;
