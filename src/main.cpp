@@ -79,10 +79,11 @@ int main(int argc, char* argv[])
         "monitor lines ended by carriage returns. Network TNC clients connect on the same address: KISS "
         "over TCP to [KISS] PORT (default 8001), AGWPE to [AGW] PORT (default 8000); 0 switches either "
         "off.\n\n"
-        "The profile, sonvale.INI, and the files that go with it are in $XDG_CONFIG_HOME/sonvale/ "
-        "(~/.config/sonvale/) for an installed program; any other copy, such as build/sonvale, keeps its "
-        "profile beside itself when it is already there or the folder is writable, and in "
-        "~/.config/sonvale/ otherwise. Messages go to standard error as lines beginning \"sonvale: \"."));
+        "The profile, sonvale.INI, is in $XDG_CONFIG_HOME/sonvale/ (~/.config/sonvale/) for an installed "
+        "program; any other copy, such as build/sonvale, keeps it beside itself when it is already there "
+        "or the folder is writable, and in ~/.config/sonvale/ otherwise. The help, the macro files and "
+        "the COMn links for PTT are looked for in the profile's folder, then beside the program, then in "
+        "the package's data folder. Every line on standard error begins \"sonvale: \"."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption rxFile(

@@ -251,8 +251,9 @@ TEST(HelpDocument, EachTopicIsOneSectionListedOnceInTheContents)
     for (qsizetype i = 0; i < sections.size(); ++i) {
         SCOPED_TRACE(sections[i].toStdString());
         EXPECT_EQ(headings.count(headings[i]), 1) << headings[i].toStdString();
-        if (sections[i] != QLatin1String("contents"))
+        if (sections[i] != QLatin1String("contents")) {
             EXPECT_EQ(contents.count(QStringLiteral("href=\"#") + sections[i] + QLatin1Char('"')), 1);
+        }
     }
 }
 
