@@ -79,9 +79,11 @@ int main(int argc, char* argv[])
         "monitor lines ended by carriage returns. Network TNC clients connect on the same address: KISS "
         "over TCP to [KISS] PORT (default 8001), AGWPE to [AGW] PORT (default 8000); 0 switches either "
         "off.\n\n"
-        "The profile, sonvale.INI, is beside the program when the program's folder is writable or "
-        "already holds it, and in $XDG_CONFIG_HOME/sonvale/ (~/.config/sonvale/) for an installed "
-        "program or an unwritable folder."));
+        "The profile, sonvale.INI, is in $XDG_CONFIG_HOME/sonvale/ (~/.config/sonvale/) for an installed "
+        "program; any other copy, such as build/sonvale, keeps it beside itself when it is already there "
+        "or the folder is writable, and in ~/.config/sonvale/ otherwise. The help, the macro files and "
+        "the COMn links for PTT are looked for in the profile's folder, then beside the program, then in "
+        "the package's data folder. Every line on standard error begins \"sonvale: \"."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption rxFile(
@@ -109,8 +111,14 @@ int main(int argc, char* argv[])
     const bool parsed = parser.parse(arguments);
     const QString version = VersionNumber();
     // Help, the version, a mistake on the command line and the list of sound
-    // cards need no window system.
-    if (!parsed || parser.isSet(helpOption) || parser.isSet(versionOption)) {
+    // cards need no window system. A mistake is said like every other line on
+    // standard error (the parser's own would begin with the product name).
+    if (!parsed) {
+        std::fprintf(stderr, "sonvale: %s \"sonvale --help\" lists the options.\n",
+                     qPrintable(parser.errorText()));
+        return 1;
+    }
+    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
         QCoreApplication printer(argc, argv);
         QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
         QCoreApplication::setApplicationVersion(version);

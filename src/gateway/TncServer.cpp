@@ -70,7 +70,7 @@ bool TncServer::Start(const QHostAddress& address, quint16 port)
         return m_started;
     if (!m_listener->listen(address, port)) {
         std::fprintf(stderr,
-                     "Sonvale: the %s port %u on %s cannot be opened (%s); %s clients are not served.\n",
+                     "sonvale: the %s port %u on %s cannot be opened (%s); %s clients are not served.\n",
                      qPrintable(name()), static_cast<unsigned>(port), qPrintable(address.toString()),
                      qPrintable(m_listener->errorString()), qPrintable(name()));
         std::fflush(stderr);
@@ -99,7 +99,7 @@ void TncServer::Stop()
     while (!m_connections.empty())
         Close(m_connections.back());
     if (m_drops.total() > 0) {
-        std::fprintf(stderr, "Sonvale: the %s port dropped %s.\n", qPrintable(name()),
+        std::fprintf(stderr, "sonvale: the %s port dropped %s.\n", qPrintable(name()),
                      m_drops.Summary().c_str());
         std::fflush(stderr);
     }

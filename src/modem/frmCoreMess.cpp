@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
-#include <cstdio>
 
 #include "shell/MessageBox.h"
 
@@ -78,11 +77,8 @@ void frmCoreMess::SetMessage(const QString& text)
     m_message = text;
     // The message keeps its CR LF; the label itself breaks lines on LF.
     labMessage->setText(QString(text).remove(QLatin1Char('\r')));
-    if (IsHeadless()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(windowTitle()),
-                     qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
-        std::fflush(stderr);
-    }
+    if (IsHeadless())
+        WriteBoxTextToStandardError(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
 }
 
 void frmCoreMess::Unload() { close(); }

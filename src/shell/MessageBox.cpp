@@ -10,11 +10,16 @@ bool IsHeadless()
            || QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
+void WriteBoxTextToStandardError(const QString& text)
+{
+    std::fprintf(stderr, "sonvale: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
 void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text)
 {
     if (IsHeadless()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        std::fflush(stderr);
+        WriteBoxTextToStandardError(text);
         return;
     }
     QMessageBox box(icon == MessageIcon::Error     ? QMessageBox::Critical

@@ -25,7 +25,7 @@ TEST_F(ServerStartTest, FailedServerStartIsReportedAndTheProgramRunsOn)
         StderrCapture stderrText;
         frmPSK& w = MakeWindow();
         EXPECT_TRUE(stderrText.text().contains(QStringLiteral(
-            "Sonvale: An error occurred intialisation the local APRS server. The system error message is '")))
+            "sonvale: An error occurred intialisation the local APRS server. The system error message is '")))
             << stderrText.text().toStdString();
         EXPECT_FALSE(w.server().blnListening());
         EXPECT_TRUE(w.Timer1->isActive());

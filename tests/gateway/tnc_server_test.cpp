@@ -197,7 +197,7 @@ TEST_F(TncServerTest, PortThatCannotBeOpenedIsWrittenOnceToStandardError)
         const QString text = err.text();
         EXPECT_EQ(text.count(QStringLiteral("\n")), 1) << text.toStdString();
         EXPECT_TRUE(
-            text.startsWith(QStringLiteral("Sonvale: the KISS port %1 on 127.0.0.1 cannot be opened (")
+            text.startsWith(QStringLiteral("sonvale: the KISS port %1 on 127.0.0.1 cannot be opened (")
                                 .arg(occupier.serverPort())))
             << text.toStdString();
     }
@@ -216,7 +216,7 @@ TEST_F(TncServerTest, DropsAreWrittenToStandardErrorAtClosePerReason)
     StderrCapture err;
     server->Stop();
     EXPECT_EQ(err.text().toStdString(),
-              "Sonvale: the KISS port dropped 1 frames longer than 2 KB, 1 truncated frames.\n");
+              "sonvale: the KISS port dropped 1 frames longer than 2 KB, 1 truncated frames.\n");
 }
 
 TEST_F(TncServerTest, ConnectionClosedWhileItsFrameIsHandledTakesNoMoreFrames)

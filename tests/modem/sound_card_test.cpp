@@ -98,7 +98,9 @@ TEST_F(SoundCardTest, FailedFirstStartExplainsTheCodeWithoutANoticeAndStartUpGoe
     EXPECT_FALSE(w.blnSoundCardOpen);
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.lngLastDataTick, w.lngTick);
-    // Nobody can see the window without a display: the text goes to stderr once.
+    // Nobody can see the window without a display: the text goes to stderr
+    // once, as a line of the program's like any other.
+    EXPECT_EQ(err.rfind("sonvale: Unable to initialise the sound card. ", 0), 0u) << err;
     std::size_t count = 0;
     for (std::size_t at = err.find("Bad Device ID"); at != std::string::npos;
          at = err.find("Bad Device ID", at + 1))

@@ -115,4 +115,55 @@ TEST(ProgramBinary, RefusedSecondStartLeavesTheRunningInstancesFilesAlone)
     EXPECT_GT(QFileInfo(txFile).size(), before);
 }
 
+// A mistake on the command line or a recording that cannot be used ends the
+// program before it opens anything, with one line on standard error that
+// begins like every other line the program writes there and ends with a line
+// break, so the shell's prompt does not run on behind it.
+TEST(ProgramBinary, ACommandLineMistakeIsOneSonvaleLineAndStartsNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("sonvale"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SONVALE_BINARY_DIR "/sonvale"), program));
+    const QString notAudio = dir.filePath(QStringLiteral("notes.wav"));
+    {
+        QFile f(notAudio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("not a recording\n") > 0);
+    }
+    // Qt's own remarks about a missing runtime folder are not the program's.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(
+        runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+    const struct {
+        QStringList arguments;
+        const char* said;
+    } cases[] = {
+        {{QStringLiteral("--rx-file")}, "sonvale: Missing value after '--rx-file'."},
+        {{QStringLiteral("--no-such-option")}, "sonvale: Unknown option 'no-such-option'."},
+        {{QStringLiteral("--rx-file"), dir.filePath(QStringLiteral("missing.wav"))}, "sonvale: cannot read "},
+        {{QStringLiteral("--rx-file"), notAudio}, "sonvale: cannot read "},
+        {{QStringLiteral("--tx-file"), dir.filePath(QStringLiteral("no-folder/out.wav"))},
+         "sonvale: cannot create "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, c.arguments);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(err.startsWith(QString::fromLatin1(c.said))) << err.toStdString();
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+        EXPECT_TRUE(err.endsWith(QLatin1Char('\n'))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("sonvale.INI")))) << "nothing is written";
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the document itself.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -228,6 +229,106 @@ TEST(HelpDocument, EveryLinkAndPictureResolves)
         const QFileInfo picture(kDocFolder + QLatin1Char('/') + m.captured(1));
         EXPECT_TRUE(picture.isFile() && picture.size() > 1000) << m.captured(1).toStdString();
     }
+}
+
+// A topic told twice in two places drifts apart: every section has its own
+// heading, and the contents list each once.
+TEST(HelpDocument, EachTopicIsOneSectionListedOnceInTheContents)
+{
+    const QString doc = ReadDocument();
+    ASSERT_FALSE(doc.isEmpty());
+    QStringList headings;
+    QStringList sections;
+    for (const auto& m :
+         QRegularExpression(QStringLiteral("<h2><a name=\"([^\"]+)\">(?:</a>)?([^<]*)")).globalMatch(doc)) {
+        sections.append(m.captured(1));
+        headings.append(m.captured(2).trimmed());
+    }
+    ASSERT_GT(sections.size(), 10);
+    const qsizetype contentsEnd = doc.indexOf(QStringLiteral("</ul>"));
+    ASSERT_GT(contentsEnd, 0);
+    const QString contents = doc.left(contentsEnd);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        SCOPED_TRACE(sections[i].toStdString());
+        EXPECT_EQ(headings.count(headings[i]), 1) << headings[i].toStdString();
+        if (sections[i] != QLatin1String("contents")) {
+            EXPECT_EQ(contents.count(QStringLiteral("href=\"#") + sections[i] + QLatin1Char('"')), 1);
+        }
+    }
+}
+
+// The README and the pages in doc/ link each other by relative paths and
+// heading anchors; a page moved or a heading renamed leaves a link that
+// goes nowhere.
+QString HeadingAnchor(QString heading)
+{
+    // As the repository's web view makes them: lower case, punctuation
+    // other than "-" and "_" dropped, blanks become "-".
+    heading = heading.trimmed().toLower();
+    QString anchor;
+    for (const QChar c : heading) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            anchor += c;
+        else if (c == QLatin1Char(' '))
+            anchor += QLatin1Char('-');
+    }
+    return anchor;
+}
+
+QSet<QString> MarkdownAnchors(const QString& text)
+{
+    QSet<QString> anchors;
+    bool inCode = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("```")))
+            inCode = !inCode;
+        else if (!inCode && line.startsWith(QLatin1Char('#')))
+            anchors.insert(HeadingAnchor(QString(line).remove(QRegularExpression(QStringLiteral("^#+")))));
+    }
+    return anchors;
+}
+
+TEST(Documentation, EveryRelativeLinkOfTheReadmeAndThePagesResolves)
+{
+    const QDir source(QStringLiteral(SONVALE_SOURCE_DIR));
+    QStringList pages{QStringLiteral("README.md")};
+    for (const QString& page : QDir(kDocFolder).entryList({QStringLiteral("*.md")}, QDir::Files))
+        pages.append(QStringLiteral("doc/") + page);
+    ASSERT_GT(pages.size(), 3);
+    const QString help = ReadDocument();
+    QSet<QString> helpAnchors;
+    for (const auto& m : QRegularExpression(QStringLiteral("<a name=\"([^\"]+)\"")).globalMatch(help))
+        helpAnchors.insert(m.captured(1));
+    int links = 0;
+    for (const QString& page : pages) {
+        QFile file(source.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString folder = QFileInfo(source.filePath(page)).absolutePath();
+        for (const auto& m : QRegularExpression(QStringLiteral("\\]\\(([^)\\s]+)\\)")).globalMatch(text)) {
+            const QString target = m.captured(1);
+            if (target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:")))
+                continue;
+            SCOPED_TRACE(page.toStdString() + " -> " + target.toStdString());
+            ++links;
+            const qsizetype hash = target.indexOf(QLatin1Char('#'));
+            const QString path = hash < 0 ? target : target.left(hash);
+            const QString fragment = hash < 0 ? QString() : target.mid(hash + 1);
+            const QString resolved
+                = path.isEmpty() ? source.filePath(page) : folder + QLatin1Char('/') + path;
+            ASSERT_TRUE(QFileInfo::exists(resolved));
+            if (fragment.isEmpty())
+                continue;
+            if (resolved.endsWith(QStringLiteral(".HLP"))) {
+                EXPECT_TRUE(helpAnchors.contains(fragment));
+            } else {
+                QFile linked(resolved);
+                ASSERT_TRUE(linked.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(MarkdownAnchors(QString::fromUtf8(linked.readAll())).contains(fragment));
+            }
+        }
+    }
+    EXPECT_GT(links, 20);
 }
 
 class HelpWindowTest : public ProgramFixture {};

@@ -259,8 +259,8 @@ PacketBenchResult runPacketBench(bool quick, int threads)
     std::vector<Point> longPoints, singlePoints;
     for (const Point& p : points)
         (p.way == 0 ? longPoints : singlePoints).push_back(p);
-    std::fprintf(stderr, "bench: %zu APRS receptions on %d threads ...\n", points.size() + quietPoints.size(),
-                 threads);
+    std::fprintf(stderr, "sonvale-modem bench: %zu APRS receptions on %d threads ...\n",
+                 points.size() + quietPoints.size(), threads);
     runPoints(longPoints, traffic, threads);
     runPoints(singlePoints, singles, threads);
     if (!quietPoints.empty())
