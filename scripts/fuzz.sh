@@ -19,7 +19,7 @@ seconds=${2:-5}
 [ "$what" = ci ] && seconds=${FUZZ_SECONDS:-5}
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVALE_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVALE_FUZZ=ON -DSONVALE_WERROR=ON >/dev/null
 cmake --build build-fuzz --target fuzzers -j"$(nproc)"
 [ "$what" = build ] && exit 0
 

@@ -57,9 +57,10 @@ TEST(SoundServer, APacketCrossesFromOneProgramToAnotherThroughTheSoundCardPath)
         if (!crossed)
             std::cerr << "attempt " << attempt << " arrived as: " << received.toStdString() << "\n";
     }
-    if (kExactCopyChecked)
+    if (kExactCopyChecked) {
         EXPECT_TRUE(crossed) << "A: " << a.errorOutput().toStdString()
                              << "\nB: " << b.errorOutput().toStdString();
+    }
     EXPECT_TRUE(a.running()) << a.errorOutput().toStdString();
     EXPECT_TRUE(b.running()) << b.errorOutput().toStdString();
     EXPECT_FALSE(a.errorOutput().contains("Error in PSKCore")) << a.errorOutput().toStdString();

@@ -3,8 +3,8 @@
 // plus speed and memory, each beside its figure in targets.md. It prints
 // figures; it passes or fails nothing.
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -401,8 +401,8 @@ void printTargets(const Sweeps& sweeps, std::pair<int, int> fading, std::pair<in
                     crossingVerdict(c[kEngineColumn], goals[m]), openTerminal[m]);
         if (c[kEngineColumn].snr && c[kOffsetColumn].snr) {
             const double cost = *c[kOffsetColumn].snr - *c[kEngineColumn].snr;
-            std::printf("  %s carrier 40 Hz off costs %.1f dB, at most 0.5 dB (%s)\n", kModeNames[m], costDb(cost),
-                        verdict(cost <= 0.5));
+            std::printf("  %s carrier 40 Hz off costs %.1f dB, at most 0.5 dB (%s)\n", kModeNames[m],
+                        costDb(cost), verdict(cost <= 0.5));
         }
     }
     std::printf(
