@@ -13,7 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(fuzz_profile fuzz_client_stream fuzz_receiver fuzz_varicode fuzz_tx_queue)
+targets=(fuzz_profile fuzz_client_stream fuzz_receiver fuzz_varicode fuzz_tx_queue
+         fuzz_ax25 fuzz_kiss fuzz_agw fuzz_capture fuzz_rx_file)
 what=${1:-build}
 seconds=${2:-5}
 [ "$what" = ci ] && seconds=${FUZZ_SECONDS:-5}
