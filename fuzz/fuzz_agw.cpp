@@ -2,8 +2,8 @@
 // session behind the socket. Whatever the client sends and however the reads
 // cut it: no packet's data passes the limit and each encodes back to itself,
 // every answer is whole AGWPE packets, every frame sent ('K', 'M', 'V')
-// becomes a line or a counted drop, each line is heard back as the frame it
-// stands for, and the session never grows.
+// becomes a line or a counted drop, each line (of a length heard from the
+// air) is heard back as the frame it stands for, and the session never grows.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -53,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hooks.lineIn = [&](const std::string& line) {
         ++lines;
         const Ax25UiFrame frame = CheckSessionLine(line);
+        if (line.size() > kLongestHeardLine)
+            return;
+        // Heard from the air, the line reaches the client in each form it
+        // asked for, as whole packets.
         const Bytes encoded = EncodeAx25(frame);
         const std::vector<AgwPacket> heard = WholePackets(self->Heard(frame, encoded));
         Check(heard.size() == std::size_t{self->wantsRawFrames()} + std::size_t{self->wantsMonitorFrames()},

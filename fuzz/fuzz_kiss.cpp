@@ -1,8 +1,8 @@
 // KISS from a network TNC client: the framing and the session behind the
 // socket. Whatever the client sends and however the reads cut it: escaping
 // round-trips, no frame is longer than the limit, every data frame on port 0
-// becomes a line or a counted drop, each line is heard back as the frame it
-// came from, and the session never grows.
+// becomes a line or a counted drop, each line (of a length heard from the
+// air) is heard back as the frame it came from, and the session never grows.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hooks.lineIn = [&](const std::string& line) {
         ++lines;
         const Ax25UiFrame frame = CheckSessionLine(line);
-        // The client hears the line back as the frame it sent (less what a
-        // monitor line cannot show).
+        if (line.size() > kLongestHeardLine)
+            return;
+        // Heard from the air, the line reaches the client as the frame it
+        // sent (less what a monitor line cannot show).
         const Bytes encoded = EncodeAx25(frame);
         KissDecoder client;
         const std::vector<KissFrame> heard = client.Take(self->Heard(frame, encoded));

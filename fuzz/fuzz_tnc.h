@@ -15,6 +15,11 @@
 // addresses of "CALL-NN*," and the information field.
 inline constexpr std::size_t kLongestSessionLine = 10 * 11 + 2048;
 
+// The longest line the program hears from the air (longer ones are noise to
+// its receive path, frmPSK_Inbound.cpp): what a session is handed to give
+// its client. A client's own frame may make a line seven times as long.
+inline constexpr std::size_t kLongestHeardLine = 300;
+
 // What a session may hold once it has handled all it was sent: a frame or
 // request being gathered (2 KB, its vector's doubling making it 4 KB), the
 // empty queue and the session itself, with room to spare; a session that
