@@ -9,18 +9,20 @@
 #                                    (what the test command does)
 #
 # A fault stops the run with the target's report and a crash file in
-# build-fuzz/; make it a regression test before fixing it.
+# build-fuzz/; make it a regression test before fixing it. JOBS=N sets the
+# build's parallelism (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(fuzz_profile fuzz_client_stream fuzz_receiver fuzz_varicode fuzz_tx_queue)
+targets=(fuzz_profile fuzz_client_stream fuzz_receiver fuzz_varicode fuzz_tx_queue
+         fuzz_ax25 fuzz_kiss fuzz_agw fuzz_capture fuzz_rx_file)
 what=${1:-build}
 seconds=${2:-5}
 [ "$what" = ci ] && seconds=${FUZZ_SECONDS:-5}
 
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVALE_FUZZ=ON >/dev/null
-cmake --build build-fuzz --target fuzzers -j"$(nproc)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVALE_FUZZ=ON -DSONVALE_WERROR=ON >/dev/null
+cmake --build build-fuzz --target fuzzers -j"${JOBS:-$(nproc)}"
 [ "$what" = build ] && exit 0
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

@@ -16,6 +16,8 @@ packages=(
   direwolf xastir aprx
   # fuzzing (clang's libFuzzer) and the gateway load and soak scripts
   clang libclang-rt-14-dev python3
+  # the format check of the test command
+  clang-format
   # checks the installed menu entry
   desktop-file-utils
   # a window manager, and the X tools that drive the program and take

@@ -4,6 +4,7 @@
 // 8000 Hz the samples only change format.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,9 +60,11 @@ private:
     float m_chunkFloat[kChunk] = {};
 };
 
-// Float in -1..1 to 16-bit, clipped.
+// Float in -1..1 to 16-bit, clipped; NaN (no value at all) is silence.
 inline int16_t FloatToSample(float v)
 {
+    if (std::isnan(v))
+        return 0;
     const float scaled = v * 32768.0f;
     if (scaled >= 32767.0f)
         return 32767;

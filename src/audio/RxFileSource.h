@@ -1,8 +1,9 @@
-// A recording played as the receive side of the sound card: any rate and
-// channel count libsndfile reads, mixed to mono and converted to 8000 Hz by a
-// read-ahead thread, so the audio thread only takes ready samples from a
-// queue. After the end of the file, and if the reader ever falls behind, the
-// audio thread gets silence.
+// A recording played as the receive side of the sound card: any channel
+// count libsndfile reads, at any rate the converter takes (31.25 Hz to
+// 2.048 MHz), mixed to mono and converted to 8000 Hz by a read-ahead thread,
+// so the audio thread only takes ready samples from a queue. After the end of
+// the file, and if the reader ever falls behind, the audio thread gets
+// silence.
 #pragma once
 
 #include <atomic>
@@ -42,6 +43,8 @@ public:
     // file has ended. Returns false once everything is queued.
     bool fillAhead();
 
+    // Samples decoded and not yet taken by read().
+    std::size_t queued() const { return m_ring.available(); }
     double fileRate() const { return m_fileRate; }
     int fileChannels() const { return m_channels; }
 
@@ -49,10 +52,14 @@ private:
     void run();
 
     static constexpr std::size_t kChunkFrames = 1024;
+    // What the rate converter may give beyond a piece's share (its filter).
+    static constexpr std::size_t kConverterSlack = 256;
     SndfilePtr m_file;
     double m_fileRate = 0;
     int m_channels = 0;
     SampleRing m_ring;
+    std::size_t m_readFrames = kChunkFrames;  // frames read at a time
+    std::size_t m_readOut = 0;                // the most samples they can become
     std::unique_ptr<InputResampler> m_resampler;
     std::vector<float> m_interleaved;
     std::vector<float> m_mono;

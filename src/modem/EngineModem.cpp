@@ -32,7 +32,10 @@ EngineModem::EngineModem(const EngineModemOptions& options, SerialOpener opener)
     : m_ptt(options.fileFolders, std::move(opener)),
       m_audio(m_engineAudio, options.rxFile, options.txFile),
       m_pump([this](psk31::Event& e) { return m_engine.pollEvent(e); },
-             [this](uint32_t message, int32_t w, int32_t l) { PostModemMessage(m_hwnd, message, w, l); },
+             [this](const psk31::Event& e) {
+                 const ModemMessage m = ModemMessageFor(e);
+                 PostModemMessage(m_hwnd, m.number, m.wParam, m.lParam);
+             },
              [this] {
                  // A transmission started since keeps its key.
                  if (!m_engine.transmitting())

@@ -87,3 +87,20 @@ void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
 {
     QCoreApplication::postEvent(TheDispatcher(), new ModemMessageEvent(hwnd, iMsg, wParam, lParam));
 }
+
+ModemMessage ModemMessageFor(const psk31::Event& event)
+{
+    switch (event.kind) {
+        case psk31::Event::Kind::DataReady:
+            return {MSG_PSK_DATA_READY, event.frequency, event.quality};
+        case psk31::Event::Kind::Character:
+            return {MSG_PSK_CHAR_READY, event.code, 0};
+        case psk31::Event::Kind::Status:
+            return {MSG_PSK_STATUS_CHANGE, event.status, 0};
+        case psk31::Event::Kind::Imd:
+            return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
+        case psk31::Event::Kind::LineBroken:
+            return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
+    }
+    return {0, 0, 0};
+}

@@ -1,14 +1,15 @@
-// How the modem's notifications reach the main window. The notification
-// pump, on the UI thread, posts (message, wParam, lParam); the hook queues
-// each one as a Qt event and, in the order they were posted, hands it to the
-// ISubclass receiver attached for that window and message. (The audio
-// thread never posts: it only fills the engine's event queue, which the pump
-// drains.)
+// How the modem's notifications reach the main window. The live modem, on
+// the UI thread, posts each event the notification pump hands it as
+// (message, wParam, lParam) (ModemMessageFor); the hook queues each one as a
+// Qt event and, in the order they were posted, hands it to the ISubclass
+// receiver attached for that window and message. (The audio thread never
+// posts: it only fills the engine's event queue, which the pump drains.)
 #pragma once
 
 #include <cstdint>
 
 #include "modem/ModemFunctions.h"
+#include "psk31/engine.h"
 
 inline constexpr uint32_t WM_USER_BASE = 1024;
 inline constexpr uint32_t MSG_PSK_DATA_READY = WM_USER_BASE + 1000;     // 2024
@@ -19,6 +20,15 @@ inline constexpr uint32_t MSG_PSK_IMD_READY = WM_USER_BASE + 1003;      // 2027
 // why, a psk31::LineBreak; lParam: the receive channel, 0). It comes in
 // order with the characters (2025): none before it continues after it.
 inline constexpr uint32_t MSG_PSK_RX_LINE_BROKEN = WM_USER_BASE + 1004;  // 2028
+
+// The window message an engine event becomes: its number (2024..2027) and
+// the event's fields in wParam and lParam as the handlers read them.
+struct ModemMessage {
+    uint32_t number;
+    int32_t wParam;
+    int32_t lParam;
+};
+ModemMessage ModemMessageFor(const psk31::Event& event);
 
 class ISubclass {
 public:

@@ -1,27 +1,10 @@
 #include "modem/NotificationPump.h"
 
-#include "modem/MessageHook.h"
+#include <utility>
 
-NotificationPump::NotificationPump(Poll poll, Post post, std::function<void()> transmissionOver)
-    : m_poll(std::move(poll)), m_post(std::move(post)), m_transmissionOver(std::move(transmissionOver))
+NotificationPump::NotificationPump(Poll poll, Deliver deliver, std::function<void()> transmissionOver)
+    : m_poll(std::move(poll)), m_deliver(std::move(deliver)), m_transmissionOver(std::move(transmissionOver))
 {
-}
-
-NotificationPump::Message NotificationPump::MessageFor(const psk31::Event& event)
-{
-    switch (event.kind) {
-        case psk31::Event::Kind::DataReady:
-            return {MSG_PSK_DATA_READY, event.frequency, event.quality};
-        case psk31::Event::Kind::Character:
-            return {MSG_PSK_CHAR_READY, event.code, 0};
-        case psk31::Event::Kind::Status:
-            return {MSG_PSK_STATUS_CHANGE, event.status, 0};
-        case psk31::Event::Kind::Imd:
-            return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
-        case psk31::Event::Kind::LineBroken:
-            return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
-    }
-    return {0, 0, 0};
 }
 
 void NotificationPump::pump(Clock::time_point now, Clock::duration outputDelay)
@@ -42,8 +25,7 @@ void NotificationPump::pump(Clock::time_point now, Clock::duration outputDelay)
             m_releaseAt.reset();
             m_transmissionOver();
         }
-        const Message message = MessageFor(next);
-        m_post(message.number, message.wParam, message.lParam);
+        m_deliver(next);
         m_queue.pop_front();
     }
 }

@@ -1,4 +1,6 @@
 // Carries the engine's events to the main window, in order, on the UI thread.
+// The pump knows only the engine's events: what they become on the window's
+// side (the modem's messages) is its deliverer's business.
 //
 // The audio thread never posts anything itself (posting allocates); the UI
 // thread drains the engine's event queue every few milliseconds instead. The
@@ -9,7 +11,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -20,9 +21,9 @@ class NotificationPump {
 public:
     using Clock = std::chrono::steady_clock;
     using Poll = std::function<bool(psk31::Event&)>;
-    using Post = std::function<void(uint32_t message, int32_t wParam, int32_t lParam)>;
+    using Deliver = std::function<void(const psk31::Event&)>;
 
-    NotificationPump(Poll poll, Post post, std::function<void()> transmissionOver);
+    NotificationPump(Poll poll, Deliver deliver, std::function<void()> transmissionOver);
 
     // Drains the engine and passes on what is due at time now.
     void pump(Clock::time_point now, Clock::duration outputDelay);
@@ -32,18 +33,9 @@ public:
     // at the next pump without waiting.
     void transmissionAborted() { m_aborted = true; }
 
-    // The window message an event becomes: its number (2024..2028) and the
-    // event's fields in wParam and lParam as the handlers read them.
-    struct Message {
-        uint32_t number;
-        int32_t wParam;
-        int32_t lParam;
-    };
-    static Message MessageFor(const psk31::Event& event);
-
 private:
     Poll m_poll;
-    Post m_post;
+    Deliver m_deliver;
     std::function<void()> m_transmissionOver;
     std::deque<psk31::Event> m_queue;
     std::optional<Clock::time_point> m_releaseAt;

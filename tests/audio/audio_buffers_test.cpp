@@ -88,3 +88,17 @@ TEST(Resampler, ToneKeepsFrequencyAndLevelBothWays)
             << "the source must be pulled at the modem's rate, not more";
     }
 }
+
+// Every float a card or a recording gives becomes a 16-bit sample: clipped
+// past full scale, NaN (no value at all) as silence, never undefined.
+TEST(FloatToSample, ClipsAndTakesNaNAsSilence)
+{
+    const struct {
+        float in;
+        int16_t out;
+    } cases[] = {{0.5f, 16384},      {-0.5f, -16384},     {1.0f, 32767},     {-1.0f, -32768},
+                 {2.0f, 32767},      {-2.0f, -32768},     {INFINITY, 32767}, {-INFINITY, -32768},
+                 {std::nanf(""), 0}, {-std::nanf(""), 0}, {3e38f, 32767},    {-3e38f, -32768}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToSample(c.in), c.out) << c.in;
+}

@@ -1,5 +1,6 @@
 #include "live/LiveProgram.h"
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -28,6 +29,12 @@ LiveProgram::~LiveProgram()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+#if defined(__SANITIZE_THREAD__)
+    // The thread pass: a race in the program fails the test that ran it,
+    // whatever else that test looks at.
+    const QByteArray output = errorOutput();
+    EXPECT_FALSE(output.contains("WARNING: ThreadSanitizer")) << output.toStdString();
+#endif
 }
 
 void LiveProgram::writeProfile(const QStringList& setup, const QByteArray& more)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modem/MessageHook.h"
 #include "modem/NotificationPump.h"
 
 namespace {
@@ -13,21 +14,25 @@ namespace {
 using namespace std::chrono_literals;
 using psk31::Event;
 
+// A message as the window sees it: "2024(1500,30)".
+std::string Seen(const psk31::Event& e)
+{
+    const ModemMessage m = ModemMessageFor(e);
+    return std::to_string(m.number) + "(" + std::to_string(m.wParam) + "," + std::to_string(m.lParam) + ")";
+}
+
 struct PumpRig {
     std::deque<psk31::Event> engine;  // events the engine has queued
     std::vector<std::string> log;     // what the window and the PTT saw, in order
-    NotificationPump pump{
-        [this](psk31::Event& e) {
-            if (engine.empty())
-                return false;
-            e = engine.front();
-            engine.pop_front();
-            return true;
-        },
-        [this](uint32_t m, int32_t w, int32_t l) {
-            log.push_back(std::to_string(m) + "(" + std::to_string(w) + "," + std::to_string(l) + ")");
-        },
-        [this] { log.push_back("unkey"); }};
+    NotificationPump pump{[this](psk31::Event& e) {
+                              if (engine.empty())
+                                  return false;
+                              e = engine.front();
+                              engine.pop_front();
+                              return true;
+                          },
+                          [this](const psk31::Event& e) { log.push_back(Seen(e)); },
+                          [this] { log.push_back("unkey"); }};
     NotificationPump::Clock::time_point t0 = NotificationPump::Clock::now();
 };
 

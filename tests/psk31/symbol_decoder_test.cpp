@@ -395,18 +395,19 @@ std::string lines(const std::string& line, int times)
     return text;
 }
 
-const std::string kUtf8Chat = lines("Gr\u00fc\u00dfe aus M\u00fcnchen, sch\u00f6ne Tage f\u00fcr B\u00e4r und "
-                                    "K\u00e4se. Tr\u00e8s bien, \u00e0 bient\u00f4t, \u00e7a va?",
-                                    12);
-const std::string kTypedChat = lines("Good evening and thanks for the call, your signal is 579 here in the valley. "
-                                     "Name here is Ann, QTH near York. Over to you, N0CALL de G4ABC k",
-                                     4);
+const std::string kUtf8Chat = lines(
+    "Gr\u00fc\u00dfe aus M\u00fcnchen, sch\u00f6ne Tage f\u00fcr B\u00e4r und "
+    "K\u00e4se. Tr\u00e8s bien, \u00e0 bient\u00f4t, \u00e7a va?",
+    12);
+const std::string kTypedChat = lines(
+    "Good evening and thanks for the call, your signal is 579 here in the valley. "
+    "Name here is Ann, QTH near York. Over to you, N0CALL de G4ABC k",
+    4);
 
-INSTANTIATE_TEST_SUITE_P(
-    BpskAtTheLimitOfCopy, SenderHabits,
-    ::testing::Values(HabitCase{"TypedWithPauses", kTypedChat, 3, 0.36f, 0.065},
-                      HabitCase{"Utf8Chat", kUtf8Chat, 0, 0.36f, 0.027}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(BpskAtTheLimitOfCopy, SenderHabits,
+                         ::testing::Values(HabitCase{"TypedWithPauses", kTypedChat, 3, 0.36f, 0.065},
+                                           HabitCase{"Utf8Chat", kUtf8Chat, 0, 0.36f, 0.027}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Text is what is sent, and noise must not read as anything else: at the
 // limit of copy, the characters that noise garbles come out as text, not as

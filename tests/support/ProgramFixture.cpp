@@ -35,8 +35,9 @@ AppEnvironment ProgramFixture::Environment() const
 frmPSK& ProgramFixture::MakeWindow(bool load)
 {
     window = std::make_unique<frmPSK>(Environment());
-    if (load)
+    if (load) {
         EXPECT_TRUE(window->Form_Load());
+    }
     return *window;
 }
 

@@ -128,8 +128,8 @@ private:
     float pairTurn_ = 0;
     float pairCoherence_ = 0;
     std::array<float, 2 * kShortHalf + 1> shortWeights_{};
-    float fading_ = 0;    // how much better the short window holds together
-    bool short_ = false;  // using the short window
+    float fading_ = 0;          // how much better the short window holds together
+    bool short_ = false;        // using the short window
     float coherentWeight_ = 1;  // by the local power's spread
     // A slowly fading BPSK31 signal (measureSlowness()). Slowness: how alike
     // the modulation-free samples kSlownessLag symbols apart have been over
