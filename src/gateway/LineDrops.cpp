@@ -13,6 +13,7 @@ constexpr const char* kReasonText[] = {
     "held back by Only My Messages",
     "failing the frame check",
     "refused by the transmit limits",
+    "longer than the 300 characters a receiver takes",
 };
 static_assert(std::size(kReasonText) == static_cast<size_t>(LineDrop::Count));
 

@@ -15,6 +15,7 @@ enum class LineDrop {
     OnlyMyMessages,  // a message the Only My Messages filter holds back
     FrameCheck,      // the frame check suffix does not verify (received lines only)
     TxLimits,        // refused by the transmit limits (client lines only)
+    TooLong,         // longer on the air than a receiving gateway takes (client lines only)
     Count
 };
 

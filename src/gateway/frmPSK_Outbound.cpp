@@ -4,6 +4,7 @@
 // no further is given back with the reason, for the port to count.
 #include "gateway/FrameRules.h"
 #include "gateway/PathTrim.h"
+#include "gateway/ReceivedLine.h"
 #include "ui/frmPSK.h"
 
 namespace {
@@ -37,6 +38,11 @@ std::optional<LineDrop> frmPSK::SendLine(QString strL)
     // The suffix covers the line as it goes on the air, never the line end.
     if (blnAddCrc())
         strL += FrameCheckSuffix(strL);
+    // A receiver takes a line as noise once it grows past this: on the air
+    // the line would only cost airtime and never arrive. (An APRS packet,
+    // AX.25's 256-byte information field and all, is well inside it.)
+    if (strL.size() > ReceivedLine::kMaxLength)
+        return LineDrop::TooLong;
     // A line that would make too much wait is refused whole (and said so).
     if (!AddToTxQueue(strL + QLatin1Char('\r')))
         return LineDrop::TxLimits;

@@ -74,6 +74,26 @@ TEST_F(OutboundTest, QueuedLineEndsInACarriageReturnAlone)
     EXPECT_EQ(w.strTxQueue.toStdString(), "G4ABC>APRS:\rG4ABC>APRS:test\r");
 }
 
+// A line longer than a receiving gateway takes would go on the air for
+// minutes and be thrown away as noise at the far end; the frame check suffix
+// counts, as it goes on the air too.
+TEST_F(OutboundTest, LineLongerThanAReceiverTakesStaysOffTheAir)
+{
+    frmPSK& w = MakeWindow();
+    HoldChannelBusy(w);
+    const QString header = QStringLiteral("G4ABC>APRS:>");
+    const QString longest = header + QString(300 - 5 - header.size(), QLatin1Char('x'));
+    const QString tooLong = longest + QLatin1Char('x');
+    w.setBlnAddCrc(true);
+    EXPECT_EQ(w.SendLine(tooLong), LineDrop::TooLong);
+    EXPECT_EQ(w.strTxQueue, QString());
+    EXPECT_EQ(w.SendLine(longest), std::nullopt);
+    EXPECT_EQ(w.strTxQueue.size(), 301);  // 300 on the air and the carriage return
+    w.strTxQueue.clear();
+    w.setBlnAddCrc(false);
+    EXPECT_EQ(w.SendLine(tooLong), std::nullopt) << "without the suffix it fits";
+}
+
 TEST_F(OutboundTest, OnlyMyMessagesLetsOnlyThisStationsMessagesOut)
 {
     frmPSK& w = MakeWindow();
