@@ -8,6 +8,7 @@
 // come back the same way through pollEvent().
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,7 +45,8 @@ enum class LineBreak {
 
 // What the engine has to say, each kind with its own fields:
 // DataReady (frequency in Hz, quality 0..100), Character (code), Status
-// (status, 0 = transmission over), Imd (imd in dB), LineBroken (reason).
+// (status, 0 = transmission over), Imd (imd in dB), LineBroken (reason),
+// Sent (code, waiting).
 //
 // DataReady comes every 1000 samples of receive audio (8 a second), or of
 // transmit audio while no receive audio comes in; the frequency is where the
@@ -71,18 +73,28 @@ enum class LineBreak {
 // found elsewhere and decodes the last seconds again there; and after
 // audioStopped().
 //
+// Sent comes for each character of a transmission as it is out: from
+// within produceTx(), once the block it is made in holds its last sample
+// (TxSource::sent says when that is for text and for the CW
+// identification). The preamble's reversals and the control codes are no
+// characters and give none; text handed over as a preamble does. Waiting
+// is the airtime still queued behind the character, in bits, as
+// txBitsWaiting() read at that moment: what was handed over after it.
+// Sent comes before the Status 0 of its transmission.
+//
 // The queue holds kEventCapacity events: DataReady and Imd give way when it
-// is three-quarters full; Character, Status and LineBroken wait inside the
-// engine and are never dropped.
+// is three-quarters full; Character, Status, LineBroken and Sent wait inside
+// the engine and are never dropped.
 struct Event {
-    enum class Kind { DataReady, Character, Status, Imd, LineBroken };
+    enum class Kind { DataReady, Character, Status, Imd, LineBroken, Sent };
     Kind kind = Kind::DataReady;
     int32_t frequency = 0;                        // DataReady
     int32_t quality = 0;                          // DataReady
-    int32_t code = 0;                             // Character
+    int32_t code = 0;                             // Character, Sent
     int32_t status = 0;                           // Status
     int32_t imd = 0;                              // Imd
     LineBreak reason = LineBreak::SquelchClosed;  // LineBroken
+    int32_t waiting = 0;                          // Sent
 
     static Event dataReady(int32_t hz, int32_t q) {
         Event e;
@@ -113,6 +125,14 @@ struct Event {
         Event e;
         e.kind = Kind::LineBroken;
         e.reason = why;
+        return e;
+    }
+    static Event sent(int32_t c, uint64_t bitsWaiting) {
+        Event e;
+        e.kind = Kind::Sent;
+        e.code = c;
+        // A full queue holds under a million bits.
+        e.waiting = static_cast<int32_t>(std::min<uint64_t>(bitsWaiting, INT32_MAX));
         return e;
     }
     bool transmissionOver() const { return kind == Kind::Status && status == 0; }
