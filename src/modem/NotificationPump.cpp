@@ -20,6 +20,8 @@ NotificationPump::Message NotificationPump::MessageFor(const psk31::Event& event
             return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
         case psk31::Event::Kind::LineBroken:
             return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
+        case psk31::Event::Kind::Sent:
+            return {MSG_PSK_TX_CHAR_SENT, event.code, static_cast<int32_t>(event.end)};  // lParam wraps
     }
     return {0, 0, 0};
 }
@@ -27,22 +29,20 @@ NotificationPump::Message NotificationPump::MessageFor(const psk31::Event& event
 void NotificationPump::pump(Clock::time_point now, Clock::duration outputDelay)
 {
     psk31::Event event;
-    while (m_poll(event))
-        m_queue.push_back(event);
+    while (m_poll(event)) {
+        // The engine has made the audio it speaks of; the card plays it
+        // outputDelay later.
+        const bool ofAudioMade = event.transmissionOver() || event.kind == psk31::Event::Kind::Sent;
+        m_queue.push_back({event, ofAudioMade ? now + outputDelay : now});
+    }
 
     while (!m_queue.empty()) {
-        const psk31::Event& next = m_queue.front();
-        if (next.transmissionOver()) {
-            if (!m_aborted) {
-                if (!m_releaseAt)
-                    m_releaseAt = now + outputDelay;
-                if (now < *m_releaseAt)
-                    return;  // the tail is still on its way out of the card
-            }
-            m_releaseAt.reset();
+        const Waiting& next = m_queue.front();
+        if (!m_aborted && now < next.due)
+            return;  // still on its way out of the card
+        if (next.event.transmissionOver())
             m_transmissionOver();
-        }
-        const Message message = MessageFor(next);
+        const Message message = MessageFor(next.event);
         m_post(message.number, message.wParam, message.lParam);
         m_queue.pop_front();
     }

@@ -1,6 +1,6 @@
 // The engine's word of each character it has sent: when it comes (by the
-// samples made, not when the text was queued), in what order, and what it
-// says is still waiting behind it.
+// samples made, not when the text was queued), in what order, and where it
+// ends on the count of airtime handed over.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +19,7 @@ constexpr std::size_t kStep = 16;
 struct Report {
     char code;
     std::size_t after;  // samples produced when it came
-    int32_t waiting;
+    uint32_t end;
 };
 
 struct Recorded {
@@ -40,7 +40,7 @@ Recorded record(Engine& engine, std::size_t maxSamples = 60 * kSampleRate)
         Event e;
         while (engine.pollEvent(e)) {
             if (e.kind == Event::Kind::Sent) {
-                r.sent.push_back({static_cast<char>(e.code), r.audio.size(), e.waiting});
+                r.sent.push_back({static_cast<char>(e.code), r.audio.size(), e.end});
                 r.sentAfterEnd |= r.ended;
             }
             r.ended |= e.transmissionOver();
@@ -69,15 +69,23 @@ class SentCharacters : public ::testing::TestWithParam<Mode> {};
 
 // Each character comes at the sample after the last one of its Varicode
 // word and gap, behind the preamble's reversals: never when it was
-// queued, never before it is out. The airtime still waiting behind it is
-// that of the characters after it.
+// queued, never before it is out. Its end is where the airtime handed over
+// stood once it was queued, text handed over after it (and before it was
+// sent) not counted.
 TEST_P(SentCharacters, EachComesAsItsLastSampleIsMade)
 {
     const std::string text = "CQ de G4ABC\r";
     Engine engine;
     engine.startTx(GetParam());
-    engine.sendText(text);
+    engine.sendText("NOT SENT");
+    engine.clearTx();  // its airtime still counts, as handed over
+    std::vector<uint64_t> ends;
+    for (char c : text) {
+        engine.sendCharacter(c);
+        ends.push_back(engine.txBitsHanded());
+    }
     engine.sendControl(TxControl::EndAfterQueued);
+    engine.sendText("NEXT TIME");  // after the end: waits for another transmission
     const Recorded r = record(engine);
     ASSERT_TRUE(r.ended);
     EXPECT_FALSE(r.sentAfterEnd);
@@ -89,7 +97,7 @@ TEST_P(SentCharacters, EachComesAsItsLastSampleIsMade)
         const auto lastSample = static_cast<std::size_t>(bits * kSamplesPerSymbol);
         EXPECT_GT(r.sent[i].after, lastSample);
         EXPECT_LE(r.sent[i].after, lastSample + kStep);
-        EXPECT_EQ(r.sent[i].waiting, varicodeBits(std::string_view(text).substr(i + 1)));
+        EXPECT_EQ(r.sent[i].end, ends[i]);
     }
 }
 
@@ -97,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SentCharacters, ::testing::Values(Mode::Bpsk, Mo
 
 // The identification's characters come in the order keyed, each when its
 // last element has been keyed (a space as its gap begins); one without a
-// Morse sign is not keyed and never comes. The text after it still counts
-// as waiting until it has gone.
+// Morse sign is not keyed and never comes. They end where the text before
+// the identification does.
 TEST(SentCharactersOfTheIdentification, ComeAsEachIsKeyed)
 {
     Engine engine;
@@ -112,11 +120,11 @@ TEST(SentCharactersOfTheIdentification, ComeAsEachIsKeyed)
     const Recorded r = record(engine);
     ASSERT_TRUE(r.ended);
     ASSERT_EQ(codes(r.sent), "ABK1 AC");
-    const int32_t bitsOfC = varicodeBits('C');
+    const auto bitsOfAB = static_cast<uint32_t>(varicodeBits("AB"));
     for (std::size_t i = 1; i < r.sent.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_GT(r.sent[i].after, r.sent[i - 1].after);
-        EXPECT_EQ(r.sent[i].waiting, i < 6 ? bitsOfC : 0);
+        EXPECT_EQ(r.sent[i].end, i < 6 ? bitsOfAB : bitsOfAB + varicodeBits('C'));
     }
     constexpr std::size_t kDot = 480;
     for (std::size_t i : {2u, 3u, 5u}) {  // K, 1, A

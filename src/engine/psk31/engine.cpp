@@ -89,7 +89,9 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
 
     // The transmitter is fed from the queue and says what it has sent.
     int next() override { return txQueue.next(); }
-    void sent(int code) override { post(Event::sent(code, txQueue.bitsWaiting() + tx.bitsInHand())); }
+    // Nothing after the character has been taken yet: the airtime taken so
+    // far ends with it.
+    void sent(int code) override { post(Event::sent(code, txQueue.bitsTaken())); }
 
     void applySettings() {
         const int now[7] = {rxFrequency.load(),  afcLimit.load(),    rxMode.load(), squelchLevel.load(),
@@ -262,6 +264,8 @@ void Engine::setCwIdSpeed(int speed) { d->cwSpeed.store(std::clamp(speed, 0, 10)
 bool Engine::transmitting() const { return d->txOn.load(); }
 
 uint64_t Engine::txBitsWaiting() const { return d->txQueue.bitsWaiting() + d->txBitsInHand.load(); }
+
+uint64_t Engine::txBitsHanded() const { return d->txQueue.bitsPushed(); }
 
 void Engine::haltTx() {
     Impl& e = *d;

@@ -8,7 +8,6 @@
 // come back the same way through pollEvent().
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,7 +45,7 @@ enum class LineBreak {
 // What the engine has to say, each kind with its own fields:
 // DataReady (frequency in Hz, quality 0..100), Character (code), Status
 // (status, 0 = transmission over), Imd (imd in dB), LineBroken (reason),
-// Sent (code, waiting).
+// Sent (code, end).
 //
 // DataReady comes every 1000 samples of receive audio (8 a second), or of
 // transmit audio while no receive audio comes in; the frequency is where the
@@ -77,10 +76,13 @@ enum class LineBreak {
 // within produceTx(), once the block it is made in holds its last sample
 // (TxSource::sent says when that is for text and for the CW
 // identification). The preamble's reversals and the control codes are no
-// characters and give none; text handed over as a preamble does. Waiting
-// is the airtime still queued behind the character, in bits, as
-// txBitsWaiting() read at that moment: what was handed over after it.
-// Sent comes before the Status 0 of its transmission.
+// characters and give none; text handed over as a preamble does. End is
+// where the character ends on the count txBitsHanded() keeps: the airtime
+// of all the text handed over up to it, in bits, wrapping at 2^32 (for a
+// character of the identification, that of the text before it). So the
+// control thread, noting txBitsHanded() as it hands text over, knows which
+// of its characters are out. Sent comes before the Status 0 of its
+// transmission.
 //
 // The queue holds kEventCapacity events: DataReady and Imd give way when it
 // is three-quarters full; Character, Status, LineBroken and Sent wait inside
@@ -94,7 +96,7 @@ struct Event {
     int32_t status = 0;                           // Status
     int32_t imd = 0;                              // Imd
     LineBreak reason = LineBreak::SquelchClosed;  // LineBroken
-    int32_t waiting = 0;                          // Sent
+    uint32_t end = 0;                             // Sent
 
     static Event dataReady(int32_t hz, int32_t q) {
         Event e;
@@ -127,12 +129,11 @@ struct Event {
         e.reason = why;
         return e;
     }
-    static Event sent(int32_t c, uint64_t bitsWaiting) {
+    static Event sent(int32_t c, uint64_t bitsHandedUpToIt) {
         Event e;
         e.kind = Kind::Sent;
         e.code = c;
-        // A full queue holds under a million bits.
-        e.waiting = static_cast<int32_t>(std::min<uint64_t>(bitsWaiting, INT32_MAX));
+        e.end = static_cast<uint32_t>(bitsHandedUpToIt);
         return e;
     }
     bool transmissionOver() const { return kind == Kind::Status && status == 0; }
@@ -175,6 +176,9 @@ public:
     // Airtime of the text queued and not yet sent, in bits (31.25 a second):
     // what waits in the queue and the rest of the character on the air.
     uint64_t txBitsWaiting() const;
+    // Airtime of all the text ever queued (taken by sendText or
+    // sendCharacter), in bits: where the text queued next begins.
+    uint64_t txBitsHanded() const;
     // For a stopped audio path only (neither processRx nor produceTx running,
     // nor about to run): carries out the commands given so far, then ends any
     // transmission and drops every queued item at once, as an abort would,
