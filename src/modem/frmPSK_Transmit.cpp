@@ -191,7 +191,7 @@ void frmPSK::cmdTx_Click()
         txHanded.AddOther(AirtimeBits(typed));
         uint32_t end = fnGetTXBitsHanded();
         fnSendTXString(text);
-        // Taken whole or not at all; one character of text for each of the box.
+        // Taken whole or not at all, a character for each of the box's.
         if (fnGetTXBitsHanded() != end) {
             for (char c : text) {
                 end += static_cast<uint32_t>(psk31::varicodeBits(static_cast<uint8_t>(c)));
@@ -223,11 +223,13 @@ void frmPSK::txtTx_KeyPress(int keyAscii)
     if (!blnTransmitting)
         return;
     txHanded.AddOther(psk31::varicodeBits(static_cast<uint8_t>(keyAscii)));
+    const uint32_t before = fnGetTXBitsHanded();
     fnSendTXCharacter(keyAscii, kTxCharacterFlag);
-    // The key takes its effect in the box after this.
+    // The key takes its effect in the box after this. One the modem did
+    // not take (no audio) never goes out: it is not noted.
     if (keyAscii == '\b')
         txProgress.Erased();
-    else
+    else if (fnGetTXBitsHanded() != before)
         txProgress.Typed(fnGetTXBitsHanded());
 }
 
