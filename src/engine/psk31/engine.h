@@ -73,9 +73,9 @@ enum class LineBreak {
 // audioStopped().
 //
 // Sent comes for each character of a transmission as it is out: from
-// within produceTx(), once the block it is made in holds its last sample
-// (TxSource::sent says when that is for text and for the CW
-// identification). The preamble's reversals and the control codes are no
+// within the produceTx() call that makes the first sample after its last
+// one (TxSource::sent says which that is for text and for the CW
+// identification), so never before the audio it ends is made. The preamble's reversals and the control codes are no
 // characters and give none; text handed over as a preamble does. End is
 // where the character ends on the count txBitsHanded() keeps: the airtime
 // of all the text handed over up to it, in bits, wrapping at 2^32 (for a
