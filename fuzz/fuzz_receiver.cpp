@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case psk31::Event::Kind::Status:
                 Check(false, "no transmit status while only receiving");
                 break;
+            case psk31::Event::Kind::Sent:
+                Check(false, "nothing sent while only receiving");
+                break;
             case psk31::Event::Kind::Imd:
                 break;
             case psk31::Event::Kind::LineBroken:

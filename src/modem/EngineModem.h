@@ -51,6 +51,7 @@ public:
     void SetComPort(int32_t port, int32_t mode) override;
     int32_t GetTXBufferSpace() override;
     int32_t GetTXBitsRemaining() override;
+    uint32_t GetTXBitsHanded() override { return static_cast<uint32_t>(m_engine.txBitsHanded()); }
     void SetSoundCardName(const std::string& utf8) override { m_cardName = utf8; }
 
     bool keyed() const { return m_ptt.keyed(); }

@@ -101,6 +101,8 @@ ModemMessage ModemMessageFor(const psk31::Event& event)
             return {MSG_PSK_IMD_READY, event.imd, 0};  // lParam: the channel, always 0
         case psk31::Event::Kind::LineBroken:
             return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
+        case psk31::Event::Kind::Sent:
+            return {MSG_PSK_TX_CHAR_SENT, event.code, static_cast<int32_t>(event.end)};  // lParam wraps
     }
     return {0, 0, 0};
 }

@@ -20,6 +20,14 @@ inline constexpr uint32_t MSG_PSK_IMD_READY = WM_USER_BASE + 1003;      // 2027
 // why, a psk31::LineBreak; lParam: the receive channel, 0). It comes in
 // order with the characters (2025): none before it continues after it.
 inline constexpr uint32_t MSG_PSK_RX_LINE_BROKEN = WM_USER_BASE + 1004;  // 2028
+// Not one of the original four either: a character has gone on the air
+// (wParam: its code; lParam: where it ends on the count of airtime handed
+// over that fnGetTXBitsHanded reads, a 32-bit count that wraps). It comes
+// once the character has left the sound card, in order, and before the
+// status 0 of its transmission; for the text of a transmission (preamble
+// and client lines included) and each character of the CW identification
+// as it is keyed, never for the reversals or a control code.
+inline constexpr uint32_t MSG_PSK_TX_CHAR_SENT = WM_USER_BASE + 1005;  // 2029
 
 // The window message an engine event becomes: its number (2024..2027) and
 // the event's fields in wParam and lParam as the handlers read them.

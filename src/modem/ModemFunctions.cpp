@@ -70,5 +70,6 @@ void fnSetCWIDSpeed(int32_t speed) { Backend()->SetCWIDSpeed(speed); }
 void fnSetComPort(int32_t port, int32_t mode) { Backend()->SetComPort(port, mode); }
 int32_t fnGetTXBufferSpace() { return Backend()->GetTXBufferSpace(); }
 int32_t fnGetTXBitsRemaining() { return Backend()->GetTXBitsRemaining(); }
+uint32_t fnGetTXBitsHanded() { return Backend()->GetTXBitsHanded(); }
 
 void fnSetSoundCardName(const std::string& utf8) { Backend()->SetSoundCardName(utf8); }

@@ -8,12 +8,14 @@
 // input too loud), and the two transmit-buffer readings the program keeps its
 // queue and its transmissions within bounds by: fnGetTXBufferSpace (how many
 // characters fnSendTXString takes now) and fnGetTXBitsRemaining (airtime of
-// the text taken and not yet on the air).
+// the text taken and not yet on the air); and fnGetTXBitsHanded, the count
+// on which the modem says where each character it sends ends.
 //
 // Notifications come back through the message hook (MessageHook.h): the
-// original four, and 2028 where the received line is broken, which a
-// backend with a receiver also posts after fnStopSoundCard (and so at every
-// fnStartSoundCard, which stops the card first).
+// original four, 2028 where the received line is broken, which a backend
+// with a receiver also posts after fnStopSoundCard (and so at every
+// fnStartSoundCard, which stops the card first), and 2029 for each
+// character sent (MessageHook.h).
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,11 @@ public:
     // Airtime of the text taken and not yet sent, in bits: each character's
     // Varicode word and its two-bit gap, 31.25 bits a second in every mode.
     virtual int32_t GetTXBitsRemaining() = 0;
+    // Airtime of all the text ever taken (by fnSendTXCharacter and
+    // fnSendTXString), in bits, a 32-bit count that wraps: read after
+    // handing text over, it is where that text ends. Each character the
+    // modem sends comes back with its end on this count (2029).
+    virtual uint32_t GetTXBitsHanded() = 0;
     // The sound card the next StartSoundCard opens, by the name the device
     // list gives it ([AUDIO] DEVICE); empty: by number. Backends without
     // sound devices ignore it.
@@ -95,6 +102,7 @@ public:
     void SetComPort(int32_t, int32_t) override {}
     int32_t GetTXBufferSpace() override { return 0; }
     int32_t GetTXBitsRemaining() override { return 0; }
+    uint32_t GetTXBitsHanded() override { return 0; }
 };
 
 std::unique_ptr<ModemBackend> MakeNoCardModem();
@@ -120,6 +128,7 @@ void fnSetCWIDSpeed(int32_t speed);
 void fnSetComPort(int32_t port, int32_t mode);
 int32_t fnGetTXBufferSpace();
 int32_t fnGetTXBitsRemaining();
+uint32_t fnGetTXBitsHanded();
 
 // fnSendTXCharacter with a control code.
 inline void SendTxControl(psk31::TxControl code)

@@ -3,17 +3,17 @@
 // side (the modem's messages) is its deliverer's business.
 //
 // The audio thread never posts anything itself (posting allocates); the UI
-// thread drains the engine's event queue every few milliseconds instead. The
-// end of a transmission (status 0) is reported only once the last sample
-// has left the sound card: it waits for the card's output delay, and every
-// event after it waits behind it. PTT drops at that moment too. An aborted
-// transmission has no tail to wait for.
+// thread drains the engine's event queue every few milliseconds instead.
+// What the engine says of the transmit audio it has made is passed on only
+// once that audio has left the sound card: a character sent (2029) and the
+// end of a transmission (status 0) wait for the card's output delay, and
+// every event after them waits behind them. PTT drops at the end's moment
+// too. An aborted transmission has no tail to wait for.
 #pragma once
 
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <optional>
 
 #include "psk31/engine.h"
 
@@ -37,7 +37,10 @@ private:
     Poll m_poll;
     Deliver m_deliver;
     std::function<void()> m_transmissionOver;
-    std::deque<psk31::Event> m_queue;
-    std::optional<Clock::time_point> m_releaseAt;
+    struct Waiting {
+        psk31::Event event;
+        Clock::time_point due;  // when it may be passed on
+    };
+    std::deque<Waiting> m_queue;
     bool m_aborted = false;
 };

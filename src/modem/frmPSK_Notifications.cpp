@@ -1,6 +1,7 @@
 // The modem's notifications as they reach the main window, and the two
 // small handlers for transmit status and IMD. The data, character and
-// broken-line handlers live with the displays and the inbound text path.
+// broken-line handlers live with the displays and the inbound text path,
+// the sent-character one with the transmit path.
 #include <QLabel>
 
 #include "ui/frmPSK.h"
@@ -22,6 +23,9 @@ int32_t frmPSK::WindowProc(Hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
             break;
         case MSG_PSK_RX_LINE_BROKEN:  // wParam: why, lParam: channel
             PskRxLineBroken(lParam, wParam);
+            break;
+        case MSG_PSK_TX_CHAR_SENT:  // wParam: character code, lParam: its end on the handed count
+            PskTxCharSent(wParam, lParam);
             break;
         default:
             break;

@@ -143,6 +143,8 @@ void frmPSK::StartTxMode()
     txHanded.Clear();
     blnCwIdLastHanded = false;
     lngCwIdHandedBits = 0;
+    txProgress.Clear();
+    lngSentShown = 0;
 }
 
 void frmPSK::EndTxMode()
@@ -153,6 +155,7 @@ void frmPSK::EndTxMode()
         return;
     labTxLed->hide();
     labRxLed->show();
+    txProgress.Clear();
     txtTx->clear();
     cmdTx->setText(tr("TX"));
     cmdTx->setToolTip(tr("Click for TX mode"));
@@ -184,10 +187,22 @@ void frmPSK::cmdTx_Click()
     // RX or Abort is clicked, so no end code follows.
     if (!txtTx->toPlainText().isEmpty()) {
         const QString typed = txtTx->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        const std::string text = ToModemText(typed);
         txHanded.AddOther(AirtimeBits(typed));
-        fnSendTXString(ToModemText(typed));
+        uint32_t end = fnGetTXBitsHanded();
+        fnSendTXString(text);
+        // Taken whole or not at all, a character for each of the box's.
+        if (fnGetTXBitsHanded() != end) {
+            for (char c : text) {
+                end += static_cast<uint32_t>(psk31::varicodeBits(static_cast<uint8_t>(c)));
+                txProgress.Typed(end);
+            }
+        }
     }
     txtTx->setFocus();
+    // What is typed now goes on the air after the box's text: it is written
+    // there too, as a click into the box would place it.
+    txtTx->moveCursor(QTextCursor::End);
 }
 
 void frmPSK::cmdRx_Click()
@@ -208,7 +223,14 @@ void frmPSK::txtTx_KeyPress(int keyAscii)
     if (!blnTransmitting)
         return;
     txHanded.AddOther(psk31::varicodeBits(static_cast<uint8_t>(keyAscii)));
+    const uint32_t before = fnGetTXBitsHanded();
     fnSendTXCharacter(keyAscii, kTxCharacterFlag);
+    // The key takes its effect in the box after this. One the modem did
+    // not take (no audio) never goes out: it is not noted.
+    if (keyAscii == '\b')
+        txProgress.Erased();
+    else if (fnGetTXBitsHanded() != before)
+        txProgress.Typed(fnGetTXBitsHanded());
 }
 
 void frmPSK::txtTx_Click()
@@ -221,10 +243,13 @@ void frmPSK::txtTx_Click()
 void frmPSK::txtTx_Change()
 {
     const QString text = txtTx->toPlainText();
-    if (text.size() <= kTxWindowLimit)
+    if (text.size() > kTxWindowLimit) {
+        txtTx->setPlainText(text.right(kTxWindowKeep));  // runs this handler again
+        txtTx->moveCursor(QTextCursor::End);
         return;
-    txtTx->setPlainText(text.right(kTxWindowKeep));  // runs this handler again, harmlessly
-    txtTx->moveCursor(QTextCursor::End);
+    }
+    txProgress.Fit(text.size());
+    MarkTxWindow();
 }
 
 void frmPSK::SendCwId()

@@ -23,8 +23,8 @@
 
 namespace {
 
-const uint32_t kNotifications[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE,
-                                   MSG_PSK_IMD_READY, MSG_PSK_RX_LINE_BROKEN};
+const uint32_t kNotifications[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY,     MSG_PSK_STATUS_CHANGE,
+                                   MSG_PSK_IMD_READY,  MSG_PSK_RX_LINE_BROKEN, MSG_PSK_TX_CHAR_SENT};
 
 // One lock per program file: two copies in different folders (or under
 // different names) may run side by side, a second start of the same one not.

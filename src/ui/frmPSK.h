@@ -24,6 +24,7 @@
 #include "gateway/RecentlyHeard.h"
 #include "modem/HandedLines.h"
 #include "modem/MessageHook.h"
+#include "modem/TxWindowProgress.h"
 #include "shell/AppEnvironment.h"
 
 class QAction;
@@ -209,6 +210,14 @@ public:
     // it goes behind a preamble, as in a new transmission.
     bool blnCwIdLastHanded = false;
 
+    // ---- what is sent, shown as it goes (modem/frmPSK_SentText.cpp) ---------
+    // The modem's word that a character has gone on the air: it is shown in
+    // the receive window and marked in the transmit window, never taken
+    // for received text.
+    void PskTxCharSent(int32_t lngAsc, int32_t lngEnd);
+    TxWindowProgress txProgress;  // how far the transmit window is on the air
+    int32_t lngSentShown = 0;     // characters shown since TX START, for Backspace
+
     // ---- the transmit limits (modem/frmPSK_TxLimits.cpp) --------------------
     void LoadLimits();
     void TxWatchdog();
@@ -351,6 +360,9 @@ private:
     void txtTx_KeyPress(int keyAscii);
     void txtTx_Click();
     void txtTx_Change();
+    // modem/frmPSK_SentText.cpp
+    void ShowSentCharacter(int32_t code);
+    void MarkTxWindow();
     // modem/frmPSK_TxLimits.cpp: appends text to strTxQueue, or refuses it
     // whole (false) when the airtime waiting would pass TX_QUEUE_SECONDS or
     // it cannot fit one transmission.

@@ -36,14 +36,15 @@ struct Window final : ISubclass {
         uint32_t iMsg;
         int32_t wParam;
         bool keyedAtArrival;
+        int32_t lParam;
     };
     std::vector<Message> messages;
     const Lines* lines = nullptr;
     int32_t MsgResponse() const override { return 0; }
     void SetMsgResponse(int32_t) override {}
-    int32_t WindowProc(Hwnd, uint32_t iMsg, int32_t wParam, int32_t) override
+    int32_t WindowProc(Hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam) override
     {
-        messages.push_back({iMsg, wParam, lines->now != 0});
+        messages.push_back({iMsg, wParam, lines->now != 0, lParam});
         return 0;
     }
     int count(uint32_t iMsg) const
@@ -57,8 +58,9 @@ struct Window final : ISubclass {
 
 class EngineModemTest : public ::testing::Test {
 protected:
-    static constexpr uint32_t kMessages[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY, MSG_PSK_STATUS_CHANGE,
-                                             MSG_PSK_IMD_READY, MSG_PSK_RX_LINE_BROKEN};
+    static constexpr uint32_t kMessages[]
+        = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY,     MSG_PSK_STATUS_CHANGE,
+           MSG_PSK_IMD_READY,  MSG_PSK_RX_LINE_BROKEN, MSG_PSK_TX_CHAR_SENT};
     void SetUp() override
     {
         SF_INFO info{};
@@ -117,6 +119,32 @@ TEST_F(EngineModemTest, KeysForTheWholeTransmissionAndReportsTheEndUnkeyed)
     for (int i = 0; i < before; ++i)
         dataWhileKeyed += window.messages[i].iMsg == MSG_PSK_DATA_READY && window.messages[i].keyedAtArrival;
     EXPECT_GE(dataWhileKeyed, 4) << "the transmission lasted more than a second";
+}
+
+// Each character is reported once it has gone out, while the radio is still
+// keyed and before the end, with where it ends on the count of airtime
+// handed over.
+TEST_F(EngineModemTest, ReportsEachCharacterSentBeforeTheEnd)
+{
+    modem->StartTX(0);
+    const uint32_t before = modem->GetTXBitsHanded();
+    modem->SendTXString("hi");
+    EXPECT_EQ(modem->GetTXBitsHanded(), before + psk31::varicodeBits("hi"));
+    modem->SendTXCharacter(1, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count(MSG_PSK_STATUS_CHANGE) > 0; }, 20000));
+    std::vector<Window::Message> sent;
+    for (const Window::Message& m : window.messages) {
+        if (m.iMsg == MSG_PSK_STATUS_CHANGE)
+            break;
+        if (m.iMsg == MSG_PSK_TX_CHAR_SENT)
+            sent.push_back(m);
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].wParam, 'h');
+    EXPECT_EQ(sent[1].wParam, 'i');
+    EXPECT_EQ(static_cast<uint32_t>(sent[0].lParam), before + psk31::varicodeBits('h'));
+    EXPECT_EQ(static_cast<uint32_t>(sent[1].lParam), before + psk31::varicodeBits("hi"));
+    EXPECT_TRUE(sent[0].keyedAtArrival && sent[1].keyedAtArrival);
 }
 
 TEST_F(EngineModemTest, EveryWayOutOfATransmissionUnkeys)

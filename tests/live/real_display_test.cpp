@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "live/LiveProgram.h"
@@ -383,6 +384,66 @@ TEST(RealDisplay, BottomFrameIsPaintedInTheFormColour)
         // The receive window's scroll bar is inside the window, not black.
         EXPECT_GT(qGray(screen.pixel(central + QPoint(560, 120))), 100);
     }
+}
+
+// A client's line sent on the real X server: the receive window shows it
+// as it goes out, in yellow under the TX START banner, more of it picture
+// by picture, and keeps it (green, as the whole window then is) once the
+// transmission is over. Counted in pixels of the screen itself.
+TEST(RealDisplay, SentLineShowsInTheReceiveWindowAsItGoesOut)
+{
+    XDisplay x;
+    ASSERT_TRUE(x.start(false)) << x.why().toStdString();
+    LiveProgram program;
+    program.writeProfile({QStringLiteral("CWID_INTERVAL=0"), QStringLiteral("PREAMBLE=APRS TEST")});
+    program.start({QStringLiteral("--rx-file"), WriteSilence(program), QStringLiteral("--tx-file"),
+                   program.path(QStringLiteral("tx.wav"))},
+                  x.environment(LiveProgram::Environment()));
+    const QString main = x.waitForWindow(kMainWindow);
+    ASSERT_FALSE(main.isEmpty()) << program.errorOutput().toStdString();
+    const std::optional<QRect> client = x.clientGeometry(main);
+    ASSERT_TRUE(client);
+    // The receive window of the design client area, under the menu bar.
+    const QRect rx = QRect(4, 30, 563, 207).translated(client->x(), client->bottom() + 1 - 354);
+    auto pixels = [&](const QImage& screen, bool yellow) {
+        int count = 0;
+        for (int yy = rx.top(); yy <= rx.bottom(); ++yy) {
+            for (int xx = rx.left(); xx < rx.right() - 20; ++xx) {  // not the scroll bar
+                const QColor c(screen.pixel(xx, yy));
+                count += c.green() > 150 && c.blue() < 100 && (yellow ? c.red() > 150 : c.red() < 100);
+            }
+        }
+        return count;
+    };
+
+    const std::unique_ptr<QTcpSocket> socket = program.connectClient();
+    ASSERT_TRUE(socket);
+    socket->write("DL1ABC-9>APRS,WIDE1-1:>Sent text shows as it goes out\r");
+    socket->flush();
+    // Pictures every half second: yellow while transmitting, each no less
+    // than the one before; then green.
+    std::vector<int> yellow;
+    int green = 0;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(500);
+        const QImage screen = x.screenshot();
+        ASSERT_FALSE(screen.isNull());
+        const int y = pixels(screen, true);
+        if (y > 0) {
+            yellow.push_back(y);
+        } else if (!yellow.empty()) {
+            green = pixels(screen, false);
+            break;
+        }
+    }
+    program.terminate();
+    ASSERT_FALSE(yellow.empty()) << "never transmitting";
+    EXPECT_TRUE(std::is_sorted(yellow.begin(), yellow.end())) << "nothing shown goes away";
+    const std::size_t steps = std::set<int>(yellow.begin(), yellow.end()).size();
+    EXPECT_GE(steps, 6u) << "the banner, then the preamble and line a few characters at a time";
+    EXPECT_GT(yellow.back(), 3 * yellow.front()) << "a line under the banner";
+    EXPECT_GT(green, yellow.back()) << "all of it kept, and the TX END banner below";
 }
 
 }  // namespace

@@ -62,13 +62,21 @@ void ClockedEngineModem::Hand(char c)
 
 void ClockedEngineModem::Run(double seconds, const std::function<void()>& onEnd)
 {
+    RunWithEvents(seconds, [&](const psk31::Event& e) {
+        if (e.transmissionOver())
+            onEnd();
+    });
+}
+
+void ClockedEngineModem::RunWithEvents(double seconds,
+                                       const std::function<void(const psk31::Event&)>& onEvent)
+{
     const auto end = m_samples + static_cast<int64_t>(seconds * psk31::kSampleRate + 0.5);
     while (m_samples < end) {
         Produce(kStep);
         psk31::Event e;
         while (m_engine.pollEvent(e))
-            if (e.transmissionOver())
-                onEnd();
+            onEvent(e);
     }
 }
 

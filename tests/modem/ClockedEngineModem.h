@@ -33,10 +33,15 @@ public:
     void SetCWIDSpeed(int32_t speed) override { m_engine.setCwIdSpeed(speed); }
     int32_t GetTXBufferSpace() override { return static_cast<int32_t>(m_engine.txSpaceAvailable()); }
     int32_t GetTXBitsRemaining() override { return static_cast<int32_t>(m_engine.txBitsWaiting()); }
+    uint32_t GetTXBitsHanded() override { return static_cast<uint32_t>(m_engine.txBitsHanded()); }
 
     // Makes `seconds` of transmit audio; onEnd runs where the engine reports
     // a transmission over (status 0).
     void Run(double seconds, const std::function<void()>& onEnd);
+    // The same, with every event the engine reports, in order, each right
+    // after the 10 ms of audio that brought it (so after the audio it
+    // speaks of: no card delays it here).
+    void RunWithEvents(double seconds, const std::function<void(const psk31::Event&)>& onEvent);
     double now() const { return static_cast<double>(m_samples) / psk31::kSampleRate; }
 
     const std::vector<std::pair<double, double>>& transmissions() const { return m_transmissions; }

@@ -104,6 +104,7 @@ public:
     void SetComPort(int32_t p, int32_t m) override { m_inner.SetComPort(p, m); }
     int32_t GetTXBufferSpace() override { return m_inner.GetTXBufferSpace(); }
     int32_t GetTXBitsRemaining() override { return m_inner.GetTXBitsRemaining(); }
+    uint32_t GetTXBitsHanded() override { return m_inner.GetTXBitsHanded(); }
 
 private:
     RecordingModem m_inner;

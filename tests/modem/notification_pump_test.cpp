@@ -78,3 +78,22 @@ TEST(NotificationPump, AnAbortedTransmissionEndsWithoutWaiting)
     rig.pump.pump(rig.t0 + 1ms, 200ms);
     EXPECT_EQ(rig.log, (std::vector<std::string>{"unkey", "2026(0,0)"}));
 }
+
+// A character the engine has sent is shown when the card has played it, not
+// when its samples were made: it waits for the output delay like the end,
+// and what follows waits behind it. After an abort nothing waits.
+TEST(NotificationPump, SentCharacterWaitsUntilTheCardHasPlayedIt)
+{
+    PumpRig rig;
+    rig.pump.transmissionStarted();
+    rig.engine = {Event::sent('A', 40), Event::dataReady(1000, 5)};
+    rig.pump.pump(rig.t0, 200ms);
+    rig.engine = {Event::sent('B', 0)};
+    rig.pump.pump(rig.t0 + 199ms, 200ms);
+    EXPECT_TRUE(rig.log.empty());
+    rig.pump.pump(rig.t0 + 200ms, 200ms);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"2029(65,40)", "2024(1000,5)"}));
+    rig.pump.transmissionAborted();
+    rig.pump.pump(rig.t0 + 201ms, 200ms);
+    EXPECT_EQ(rig.log.back(), "2029(66,0)");
+}

@@ -46,7 +46,7 @@ TEST_F(NotificationsTest, OtherMessagesAreAnsweredWithZeroAndIgnored)
     w.StartTxMode();
     w.lngTick = 5;  // a data notification would stamp this
     const QString before = w.txtRx->toPlainText();
-    for (uint32_t message : {2023u, 2029u, 0u}) {
+    for (uint32_t message : {2023u, 2030u, 0u}) {
         EXPECT_EQ(w.WindowProc(w.hWnd(), message, 0, 0), 0);
         EXPECT_TRUE(w.blnTransmitting);
         EXPECT_EQ(w.lngLastDataTick, 0);

@@ -129,7 +129,8 @@ TEST_F(TxLimitsTest, LineLongerThanOneTransmissionMayBeIsRefused)
     frmPSK& w = Idle();
     w.lngTxMaxSeconds = 60;  // 1875 bits, 96 of them preamble and end
     ::testing::internal::CaptureStderr();
-    w.SendLine(QStringLiteral("A>B:") + QString(600, QLatin1Char('A')));  // 5400 bits
+    w.SendLine(QStringLiteral("A>B:")
+               + QString(250, QLatin1Char('A')));  // 2250 bits, inside the 300 characters a receiver takes
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(w.strTxQueue.isEmpty());
     EXPECT_TRUE(modem->calls.empty());

@@ -105,10 +105,13 @@ void RecordingModem::SetCWIDString(const std::string& s)
 void RecordingModem::SendTXCharacter(int32_t code, int32_t flag)
 {
     m_log->calls.push_back(Call("fnSendTXCharacter", {code, flag}));
+    if (flag == kTxCharacterFlag)
+        m_log->txBitsHanded += psk31::varicodeBits(static_cast<uint8_t>(code));
 }
 void RecordingModem::SendTXString(const std::string& s)
 {
     m_log->calls.push_back("fnSendTXString(\"" + Visible(s) + "\")");
+    m_log->txBitsHanded += static_cast<uint32_t>(psk31::varicodeBits(s));
 }
 void RecordingModem::ClearTXBuffer() { m_log->calls.push_back("fnClearTXBuffer()"); }
 void RecordingModem::SetCWIDSpeed(int32_t speed) { m_log->calls.push_back(Call("fnSetCWIDSpeed", {speed})); }

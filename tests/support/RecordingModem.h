@@ -23,6 +23,7 @@ struct ModemLog {
     std::array<int32_t, 16> vectors{};  // what fnGetVectorData fills in
     int32_t txSpace = 65520;            // fnGetTXBufferSpace's answer
     int32_t txBitsRemaining = 0;        // fnGetTXBitsRemaining's answer
+    uint32_t txBitsHanded = 0;          // fnGetTXBitsHanded's answer, counted up as a modem would
 
     void clear() { calls.clear(); }
     // Calls whose text starts with prefix, e.g. "fnSendTX".
@@ -54,6 +55,7 @@ public:
     // Readings, not logged: the program asks them on every flush.
     int32_t GetTXBufferSpace() override { return m_log->txSpace; }
     int32_t GetTXBitsRemaining() override { return m_log->txBitsRemaining; }
+    uint32_t GetTXBitsHanded() override { return m_log->txBitsHanded; }
 
 private:
     std::shared_ptr<ModemLog> m_log;

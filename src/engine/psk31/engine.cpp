@@ -31,7 +31,7 @@ struct Command {
 
 }  // namespace
 
-struct Engine::Impl : public ReceiverSink {
+struct Engine::Impl : public ReceiverSink, public TxSource {
     Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity) {}
 
     // ---- shared settings (written by the control thread) ----
@@ -86,6 +86,12 @@ struct Engine::Impl : public ReceiverSink {
         post(Event::character(code));
     }
     void onLineBroken(LineBreak why) override { post(Event::lineBroken(why)); }
+
+    // The transmitter is fed from the queue and says what it has sent.
+    int next() override { return txQueue.next(); }
+    // Nothing after the character has been taken yet: the airtime taken so
+    // far ends with it.
+    void sent(int code) override { post(Event::sent(code, txQueue.bitsTaken())); }
 
     void applySettings() {
         const int now[7] = {rxFrequency.load(),  afcLimit.load(),    rxMode.load(), squelchLevel.load(),
@@ -186,7 +192,7 @@ bool Engine::produceTx(int16_t* samples, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const std::size_t n = std::min(count - done, kBlock);
-        keyed |= e.tx.produce(e.buffer.data(), n, e.txQueue);
+        keyed |= e.tx.produce(e.buffer.data(), n, e);
         for (std::size_t i = 0; i < n; ++i) {
             const float v = std::clamp(e.buffer[i] * (kTxPeak * 2.0f), -32767.0f, 32767.0f);
             samples[done + i] = static_cast<int16_t>(std::lround(v));
@@ -258,6 +264,8 @@ void Engine::setCwIdSpeed(int speed) { d->cwSpeed.store(std::clamp(speed, 0, 10)
 bool Engine::transmitting() const { return d->txOn.load(); }
 
 uint64_t Engine::txBitsWaiting() const { return d->txQueue.bitsWaiting() + d->txBitsInHand.load(); }
+
+uint64_t Engine::txBitsHanded() const { return d->txQueue.bitsPushed(); }
 
 void Engine::haltTx() {
     Impl& e = *d;

@@ -44,7 +44,8 @@ enum class LineBreak {
 
 // What the engine has to say, each kind with its own fields:
 // DataReady (frequency in Hz, quality 0..100), Character (code), Status
-// (status, 0 = transmission over), Imd (imd in dB), LineBroken (reason).
+// (status, 0 = transmission over), Imd (imd in dB), LineBroken (reason),
+// Sent (code, end).
 //
 // DataReady comes every 1000 samples of receive audio (8 a second), or of
 // transmit audio while no receive audio comes in; the frequency is where the
@@ -71,18 +72,31 @@ enum class LineBreak {
 // found elsewhere and decodes the last seconds again there; and after
 // audioStopped().
 //
+// Sent comes for each character of a transmission as it is out: from
+// within the produceTx() call that makes the first sample after its last
+// one (TxSource::sent says which that is for text and for the CW
+// identification), so never before the audio it ends is made. The preamble's reversals and the control codes are no
+// characters and give none; text handed over as a preamble does. End is
+// where the character ends on the count txBitsHanded() keeps: the airtime
+// of all the text handed over up to it, in bits, wrapping at 2^32 (for a
+// character of the identification, that of the text before it). So the
+// control thread, noting txBitsHanded() as it hands text over, knows which
+// of its characters are out. Sent comes before the Status 0 of its
+// transmission.
+//
 // The queue holds kEventCapacity events: DataReady and Imd give way when it
-// is three-quarters full; Character, Status and LineBroken wait inside the
-// engine and are never dropped.
+// is three-quarters full; Character, Status, LineBroken and Sent wait inside
+// the engine and are never dropped.
 struct Event {
-    enum class Kind { DataReady, Character, Status, Imd, LineBroken };
+    enum class Kind { DataReady, Character, Status, Imd, LineBroken, Sent };
     Kind kind = Kind::DataReady;
     int32_t frequency = 0;                        // DataReady
     int32_t quality = 0;                          // DataReady
-    int32_t code = 0;                             // Character
+    int32_t code = 0;                             // Character, Sent
     int32_t status = 0;                           // Status
     int32_t imd = 0;                              // Imd
     LineBreak reason = LineBreak::SquelchClosed;  // LineBroken
+    uint32_t end = 0;                             // Sent
 
     static Event dataReady(int32_t hz, int32_t q) {
         Event e;
@@ -113,6 +127,13 @@ struct Event {
         Event e;
         e.kind = Kind::LineBroken;
         e.reason = why;
+        return e;
+    }
+    static Event sent(int32_t c, uint64_t bitsHandedUpToIt) {
+        Event e;
+        e.kind = Kind::Sent;
+        e.code = c;
+        e.end = static_cast<uint32_t>(bitsHandedUpToIt);
         return e;
     }
     bool transmissionOver() const { return kind == Kind::Status && status == 0; }
@@ -155,6 +176,9 @@ public:
     // Airtime of the text queued and not yet sent, in bits (31.25 a second):
     // what waits in the queue and the rest of the character on the air.
     uint64_t txBitsWaiting() const;
+    // Airtime of all the text ever queued (taken by sendText or
+    // sendCharacter), in bits: where the text queued next begins.
+    uint64_t txBitsHanded() const;
     // For a stopped audio path only (neither processRx nor produceTx running,
     // nor about to run): carries out the commands given so far, then ends any
     // transmission and drops every queued item at once, as an abort would,

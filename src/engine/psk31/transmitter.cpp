@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "psk31/morse.h"
 #include "psk31/varicode.h"
@@ -24,6 +25,7 @@ void Transmitter::reset() {
     wordBits_ = 0;
     wordLength_ = 0;
     pendingItem_ = -1;
+    onAir_ = -1;
     encoder_.reset();
     finished_ = false;
     cwRamp_ = 0;
@@ -48,6 +50,7 @@ void Transmitter::start(Mode mode) {
     encoder_.reset();
     wordLength_ = 0;
     pendingItem_ = -1;
+    onAir_ = -1;
     finished_ = false;
     from_ = to_ = {0, 0};
     sampleInSymbol_ = kSamplesPerSymbol;
@@ -65,6 +68,7 @@ void Transmitter::finish() {
     from_ = to_ = {0, 0};
     wordLength_ = 0;
     pendingItem_ = -1;
+    onAir_ = -1;  // cut off, not sent
     finished_ = true;
 }
 
@@ -106,6 +110,7 @@ void Transmitter::takeItem(int item) {
         const VaricodeWord w = varicodeEncode(static_cast<uint8_t>(item));
         wordBits_ = static_cast<uint16_t>(w.bits << 2);  // the "00" gap follows
         wordLength_ = w.length + 2;
+        onAir_ = item;
     }
 }
 
@@ -123,6 +128,8 @@ void Transmitter::nextSymbol(TxSource& source) {
             return;
         case State::Data:
             if (wordLength_ == 0) {
+                // The last symbol of the word's gap has been produced.
+                if (onAir_ >= 0) source.sent(std::exchange(onAir_, -1));
                 int item = pendingItem_ >= 0 ? pendingItem_ : source.next();
                 pendingItem_ = -1;
                 if (item >= 0) takeItem(item);
@@ -177,7 +184,7 @@ void Transmitter::beginCw() {
 }
 
 // Advances the keying to the next on or off segment; false when the text is done.
-bool Transmitter::nextCwSegment() {
+bool Transmitter::nextCwSegment(TxSource& source) {
     while (cwChar_ < cwLength_) {
         const char c = cwText_[cwChar_];
         const std::string_view sign = morseOf(c);
@@ -188,6 +195,7 @@ bool Transmitter::nextCwSegment() {
             return true;
         }
         if (c == ' ') {
+            source.sent(c);
             ++cwChar_;
             cwKey_ = false;
             cwRemaining_ = cwUnit_ * 4;  // with the 3 after the last sign: a word gap of 7
@@ -204,6 +212,7 @@ bool Transmitter::nextCwSegment() {
         ++cwChar_;
         cwElement_ = 0;
         if (hadSign) {
+            source.sent(static_cast<uint8_t>(c));  // its last element is keyed
             cwKey_ = false;
             cwRemaining_ = cwUnit_ * 3;  // between two characters
             return true;
@@ -212,8 +221,8 @@ bool Transmitter::nextCwSegment() {
     return false;
 }
 
-float Transmitter::cwSample() {
-    if (cwRemaining_ <= 0 && !nextCwSegment()) {
+float Transmitter::cwSample(TxSource& source) {
+    if (cwRemaining_ <= 0 && !nextCwSegment(source)) {
         cwKey_ = false;
         if (cwRamp_ == 0) {
             state_ = State::Resume;
@@ -253,7 +262,7 @@ bool Transmitter::produce(float* out, std::size_t count, TxSource& source) {
         }
         float s;
         if (state_ == State::Cw) {
-            s = cwSample() * static_cast<float>(std::cos(phase_));
+            s = cwSample(source) * static_cast<float>(std::cos(phase_));
             if (state_ != State::Cw) continue;  // the identification is over
         } else {
             if (sampleInSymbol_ >= kSamplesPerSymbol) {

@@ -7,6 +7,9 @@
 // and a ramp down. Control code 2 keys the CW identification in Morse on the
 // same frequency between two PSK31 stretches.
 //
+// Each character is reported to the source as it is out (TxSource::sent),
+// from within produce(), at the sample after its last one.
+//
 // Symbols change with a raised-cosine blend from one phase to the next over
 // a whole symbol, which is the published PSK31 shaping: a reversal becomes a
 // cosine-shaped dip through zero amplitude.
@@ -64,8 +67,8 @@ private:
     void takeItem(int item);
     void finish();
     void beginCw();
-    bool nextCwSegment();
-    float cwSample();
+    bool nextCwSegment(TxSource& source);
+    float cwSample(TxSource& source);
 
     Mode mode_ = Mode::Bpsk;
     State state_ = State::Off;
@@ -76,6 +79,7 @@ private:
     uint16_t wordBits_ = 0;  // bits still to send, first in bit (wordLength_ - 1)
     int wordLength_ = 0;
     int pendingItem_ = -1;
+    int onAir_ = -1;  // the character whose word is going out, -1: none
     ConvolutionalEncoder encoder_;
     double phase_ = 0, phaseStep_ = 0;
     float peak_ = kDefaultPeak;

@@ -52,6 +52,11 @@ public:
     // Either thread: airtime of the characters queued and not yet taken, in
     // bits (Varicode word and gap each).
     uint64_t bitsWaiting() const;
+    // Either thread: airtime of every character ever queued, and of those
+    // taken (sent, being sent or dropped). In queue order, so a character
+    // ends at the same count on both.
+    uint64_t bitsPushed() const { return bitsPushed_.load(std::memory_order_relaxed); }
+    uint64_t bitsTaken() const { return bitsTaken_.load(std::memory_order_relaxed); }
 
     // Forgets every item. Only while the consumer is stopped.
     void reset();

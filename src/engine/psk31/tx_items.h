@@ -39,6 +39,13 @@ public:
     virtual ~TxSource() = default;
     // The next item, or -1 when the queue is empty.
     virtual int next() = 0;
+    // A character is out: its last sample has been produced. A character
+    // taken by next() is out once its Varicode word and the gap after it
+    // are; a character of the CW identification once its last element is
+    // keyed (a space as its gap begins; one without a Morse sign is never
+    // keyed, nor reported). An abort cuts the character on the air, which
+    // is not reported.
+    virtual void sent(int /*code*/) {}
 };
 
 }  // namespace psk31
