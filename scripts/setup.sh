@@ -14,6 +14,8 @@ packages=(
   # real TNC clients for the KISS and AGWPE ports (kissutil comes with direwolf),
   # and a real digipeater on the KISS port (its service stays disabled)
   direwolf xastir aprx
+  # PTT over CAT: libhamlib to link, and rigctld (the dummy rig) to key in the tests
+  libhamlib-dev libhamlib-utils
   # fuzzing (clang's libFuzzer) and the gateway load and soak scripts
   clang libclang-rt-14-dev python3
   # the format check of the test command

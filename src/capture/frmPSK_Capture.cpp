@@ -35,7 +35,7 @@ void frmPSK::mnuAutoCaptureLocators_Click()
 void frmPSK::cCapture_GotLocator(const QString& strInfo)
 {
     labCapture->setText(strInfo);
-    SendToAllClients(strInfo + QLatin1Char('\r'));
+    DeliverMadeHere(strInfo);
 }
 
 void frmPSK::txtRx_DblClick()
@@ -57,7 +57,7 @@ void frmPSK::cmdToAPRS_Click()
         text.truncate(lineEnd);
     text = text.trimmed();
     if (!text.isEmpty())
-        SendToAllClients(text + QLatin1Char('\r'));
+        DeliverMadeHere(text);
     txtCapture->clear();
 }
 

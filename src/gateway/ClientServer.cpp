@@ -218,6 +218,8 @@ void ClientServer::SendToAllClients(const QString& text)
     }
 }
 
+void ClientServer::Deliver(const HeardPacket& packet) { SendToAllClients(packet.line + QLatin1Char('\r')); }
+
 void ClientServer::ReportSocketError(int index, const QString& description)
 {
     if (index != 0) {

@@ -29,12 +29,13 @@
 
 #include "gateway/ClientLineBuffer.h"
 #include "gateway/LineDrops.h"
+#include "gateway/PacketSinks.h"
 
 class ConnectionAcceptor;
 class QTcpServer;
 class QTcpSocket;
 
-class ClientServer : public QObject {
+class ClientServer : public QObject, public PacketSink {
     Q_OBJECT
 public:
     struct Hooks {
@@ -57,6 +58,8 @@ public:
     // Sends the text, which already ends in its carriage return, unchanged on
     // every connection in use, lowest slot first.
     void SendToAllClients(const QString& text);
+    // A heard packet: its line and a carriage return to every client.
+    void Deliver(const HeardPacket& packet) override;
 
     bool blnListening() const { return m_blnListening; }
     int16_t intServerPort() const { return m_intServerPort; }

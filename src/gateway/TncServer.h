@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gateway/LineDrops.h"
+#include "gateway/PacketSinks.h"
 #include "gateway/TncDrops.h"
 
 class ConnectionAcceptor;
@@ -30,7 +31,7 @@ class QTcpServer;
 class QTcpSocket;
 class TncConnection;
 
-class TncServer : public QObject {
+class TncServer : public QObject, public PacketSink {
     Q_OBJECT
 public:
     enum class Protocol { Kiss, Agw };
@@ -56,6 +57,7 @@ public:
     // return) to every client of this port that takes heard frames. A line
     // whose addresses cannot be AX.25 goes to none of them.
     void SendToAll(const QString& line);
+    void Deliver(const HeardPacket& packet) override { SendToAll(packet.line); }
 
     QString name() const;  // "KISS" or "AGWPE"
     bool listening() const;

@@ -82,6 +82,7 @@ void frmPSK::CheckReceivedLine(const QString& received)
         m_receivedDrops.Add(LineDrop::FrameCheck, lngTick);
         return;
     }
+    const bool frameCheckVerified = HasFrameCheckShape(line) && FrameCheckVerifies(line);
     const QString packet = StripFrameCheck(line);
     if (!PassesInboundFilter(packet, blnOnlyMyMessages, strCallsign())) {
         m_receivedDrops.Add(LineDrop::OnlyMyMessages, lngTick);
@@ -89,14 +90,12 @@ void frmPSK::CheckReceivedLine(const QString& received)
     }
     // A client that digipeats will send it straight back.
     m_recentlyHeard.Remember(packet, lngTick);
-    SendToAllClients(packet + QLatin1Char('\r'));
+    m_heardSinks.Deliver({packet, HeardPacket::Origin::Air, frameCheckVerified});
 }
 
-void frmPSK::SendToAllClients(const QString& text)
+void frmPSK::DeliverMadeHere(const QString& line)
 {
-    m_server->SendToAllClients(text);
-    m_kissServer->SendToAll(text);
-    m_agwServer->SendToAll(text);
+    m_heardSinks.Deliver({line, HeardPacket::Origin::Capture, false});
 }
 
 void frmPSK::mnuClear_Click() { txtRx->clear(); }

@@ -59,6 +59,9 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
     tncHooks.framesWaiting = [this] { return FramesWaiting(); };
     m_kissServer = std::make_unique<TncServer>(TncServer::Protocol::Kiss, tncHooks);
     m_agwServer = std::make_unique<TncServer>(TncServer::Protocol::Agw, tncHooks);
+    m_heardSinks.Add(*m_server);
+    m_heardSinks.Add(*m_kissServer);
+    m_heardSinks.Add(*m_agwServer);
 
     // The window sees key presses before its controls (F2 cycles the mode).
     qApp->installEventFilter(this);

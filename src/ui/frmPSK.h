@@ -20,6 +20,7 @@
 
 #include "capture/clsCapture.h"
 #include "gateway/LineDrops.h"
+#include "gateway/PacketSinks.h"
 #include "gateway/ReceivedLine.h"
 #include "gateway/RecentlyHeard.h"
 #include "modem/HandedLines.h"
@@ -147,7 +148,9 @@ public:
     // The modem's word that the received line is broken (the signal it came
     // of is gone): what was gathered of it is dropped.
     void PskRxLineBroken(int32_t lngChannel, int32_t lngReason);
-    void SendToAllClients(const QString& text);
+    // A line made here (capture, or put to the clients by hand), to every
+    // taker of heard packets.
+    void DeliverMadeHere(const QString& line);
     void mnuClear_Click();
     ClientServer& server() { return *m_server; }
     ReceivedLine cRxLine;
@@ -353,6 +356,7 @@ private:
     // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
     void CheckReceivedLine(const QString& line);
+    PacketSinks m_heardSinks;  // the line, KISS and AGWPE clients, ...
     RecentlyHeard m_recentlyHeard;  // what the clients were given, for the outbound path
     ReceivedDropReport m_receivedDrops;
     // modem/frmPSK_Transmit.cpp
