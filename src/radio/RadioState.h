@@ -13,4 +13,7 @@ struct RadioState {
     bool keyFailureShown = false;  // the banner for this spell of failed keyings
     bool txButtonWaiting = false;  // TX clicked; transmit mode begins once keyed
     QPointer<RadioDialog> dialog;
+    // Chosen in the dialog, applied once no transmission is on.
+    bool pttPending = false;
+    bool cardPending = false;
 };

@@ -74,6 +74,7 @@ void frmPSK::closeEvent(QCloseEvent* event)
 {
     // Every way of closing takes the same path and is never refused.
     CloseSetupDialog();
+    CloseRadioDialog();
     Form_Unload();
     event->accept();
 }

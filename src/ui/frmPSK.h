@@ -227,6 +227,8 @@ public:
     void PttKeyForTxButton();
     void PttNewsArrived(int32_t news);
     void mnuRadio_Click();
+    void ApplyRadioChoice();
+    void CloseRadioDialog();  // without applying it, as the main window closes
     std::unique_ptr<RadioState> m_radio;
 
     // ---- what is sent, shown as it goes (modem/frmPSK_SentText.cpp) ---------
