@@ -5,6 +5,7 @@
 // stays, the new connection begins with T 0, the next line keys again, and
 // closing the program releases the radio.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QTest>
 
 #include "live/LiveProgram.h"
@@ -29,6 +30,9 @@ TEST(RigctldInTheProgram, KeysAroundAPacketAndReleasesAfterIt)
         GTEST_SKIP() << "rigctld is not installed";
     Rigctld daemon;
     LiveProgram program;
+    // PTT_COM=1 points at a port that is not there: opening it would be said.
+    ASSERT_EQ(::symlink("/nonexistent/ttyS9", program.path(QStringLiteral("COM1")).toLocal8Bit().constData()),
+              0);
     program.writeProfile(kSetup, PttSection(daemon.where()));
     const QString air = program.path(QStringLiteral("air.wav"));
     program.start({QStringLiteral("--tx-file"), air});
