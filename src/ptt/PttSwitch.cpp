@@ -14,7 +14,7 @@ namespace {
 // when it was chosen; the transmission then goes out unkeyed.
 class SerialSwitch final : public PttSwitch {
 public:
-    SerialSwitch(const PttContext& context)
+    explicit SerialSwitch(const PttContext& context)
         : m_ptt(context.serialFolders, context.serialOpener, context.report)
     {
     }

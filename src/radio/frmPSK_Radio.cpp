@@ -53,7 +53,8 @@ void frmPSK::PttNewsArrived(int32_t news)
     switch (static_cast<PttNews>(news)) {
         case PttNews::Keyed:
             radio.keyFailureShown = false;
-            if (std::exchange(radio.txButtonWaiting, false)) {
+            // (A transmission a flush began meanwhile is not the button's to abort.)
+            if (std::exchange(radio.txButtonWaiting, false) && !blnTransmitting) {
                 cmdTx_Click();
             } else {
                 FlushTxQueue();
