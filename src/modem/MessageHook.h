@@ -28,6 +28,9 @@ inline constexpr uint32_t MSG_PSK_RX_LINE_BROKEN = WM_USER_BASE + 1004;  // 2028
 // and client lines included) and each character of the CW identification
 // as it is keyed, never for the reversals or a control code.
 inline constexpr uint32_t MSG_PSK_TX_CHAR_SENT = WM_USER_BASE + 1005;  // 2029
+// Not original: what came of keying or releasing the transmitter on the PTT
+// worker (wParam: a PttNews; lParam: 0), in order.
+inline constexpr uint32_t MSG_PTT_NEWS = WM_USER_BASE + 1010;  // 2034
 
 // The window message an engine event becomes: its number (2024..2027) and
 // the event's fields in wParam and lParam as the handlers read them.

@@ -13,6 +13,7 @@ inline constexpr QLatin1StringView kLimits{"LIMITS"};
 inline constexpr QLatin1StringView kAudio{"AUDIO"};
 inline constexpr QLatin1StringView kKiss{"KISS"};
 inline constexpr QLatin1StringView kAgw{"AGW"};
+inline constexpr QLatin1StringView kPtt{"PTT"};
 
 // [SETUP]
 inline constexpr QLatin1StringView kSoundCard{"SOUND_CARD"};
@@ -55,5 +56,13 @@ inline constexpr QLatin1StringView kTxQueueSeconds{"TX_QUEUE_SECONDS"};
 inline constexpr QLatin1StringView kTxMaxSeconds{"TX_MAX_SECONDS"};
 // [AUDIO]
 inline constexpr QLatin1StringView kDevice{"DEVICE"};
+// [PTT]
+inline constexpr QLatin1StringView kPttMethod{"METHOD"};
+inline constexpr QLatin1StringView kPttRigctld{"RIGCTLD"};
+inline constexpr QLatin1StringView kPttHamlibModel{"HAMLIB_MODEL"};
+inline constexpr QLatin1StringView kPttHamlibDevice{"HAMLIB_DEVICE"};
+inline constexpr QLatin1StringView kPttHamlibBaud{"HAMLIB_BAUD"};
+inline constexpr QLatin1StringView kPttCm108Device{"CM108_DEVICE"};
+inline constexpr QLatin1StringView kPttCm108Gpio{"CM108_GPIO"};
 
 }  // namespace profile

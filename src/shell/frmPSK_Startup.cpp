@@ -23,8 +23,9 @@
 
 namespace {
 
-const uint32_t kNotifications[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY,     MSG_PSK_STATUS_CHANGE,
-                                   MSG_PSK_IMD_READY,  MSG_PSK_RX_LINE_BROKEN, MSG_PSK_TX_CHAR_SENT};
+const uint32_t kNotifications[]
+    = {MSG_PSK_DATA_READY,     MSG_PSK_CHAR_READY,   MSG_PSK_STATUS_CHANGE, MSG_PSK_IMD_READY,
+       MSG_PSK_RX_LINE_BROKEN, MSG_PSK_TX_CHAR_SENT, MSG_PTT_NEWS};
 
 // One lock per program file: two copies in different folders (or under
 // different names) may run side by side, a second start of the same one not.
@@ -106,6 +107,7 @@ bool frmPSK::Form_Load()
     // A new profile gets its sections and defaults; then every setting loads.
     SeedNewProfile();
     LoadSettings();
+    LoadPttSettings();
     // The macro buttons read their files where the program's files are.
     InitMacros();
     // The capture controls shown or hidden, as the profile has it.

@@ -11,6 +11,7 @@
 
 #include "gateway/ClientServer.h"
 #include "gateway/TncServer.h"
+#include "radio/RadioState.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramIdentity.h"
 #include "ui/PictureBox.h"
@@ -73,6 +74,7 @@ void frmPSK::closeEvent(QCloseEvent* event)
 {
     // Every way of closing takes the same path and is never refused.
     CloseSetupDialog();
+    CloseRadioDialog();
     Form_Unload();
     event->accept();
 }

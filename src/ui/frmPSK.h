@@ -46,6 +46,7 @@ class LineMarker;
 class frmCoreMess;
 class frmSetup;
 class clsMacro;
+struct RadioState;
 
 class frmPSK : public QMainWindow, public ISubclass {
     Q_OBJECT
@@ -213,6 +214,23 @@ public:
     // it goes behind a preamble, as in a new transmission.
     bool blnCwIdLastHanded = false;
 
+    // ---- the radio: PTT method and sound card (radio/frmPSK_Radio.cpp) -----
+    // Reads [PTT] (writing its defaults into a new profile) and sets the
+    // method; before the first sound-card start, so only the SERIAL method
+    // ever opens the serial port.
+    void LoadPttSettings();
+    // Keys ahead of a transmission: true once the radio is keyed; false
+    // while the PTT worker is still at it (its news comes as MSG_PTT_NEWS)
+    // or when keying is not possible now.
+    bool PttReadyToKey();
+    // The TX button found the PTT not keyed yet: it goes on once it is.
+    void PttKeyForTxButton();
+    void PttNewsArrived(int32_t news);
+    void mnuRadio_Click();
+    void ApplyRadioChoice();
+    void CloseRadioDialog();  // without applying it, as the main window closes
+    std::unique_ptr<RadioState> m_radio;
+
     // ---- what is sent, shown as it goes (modem/frmPSK_SentText.cpp) ---------
     // The modem's word that a character has gone on the air: it is shown in
     // the receive window and marked in the transmit window, never taken
@@ -356,7 +374,7 @@ private:
     // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
     void CheckReceivedLine(const QString& line);
-    PacketSinks m_heardSinks;  // the line, KISS and AGWPE clients, ...
+    PacketSinks m_heardSinks;       // the line, KISS and AGWPE clients, ...
     RecentlyHeard m_recentlyHeard;  // what the clients were given, for the outbound path
     ReceivedDropReport m_receivedDrops;
     // modem/frmPSK_Transmit.cpp

@@ -85,6 +85,8 @@ void frmPSK::BuildMenus()
     mnuAutoCaptureLocators = options->addAction(tr("&Auto Capture Locators"));
     mnuAutoCaptureLocators->setCheckable(true);
     connect(mnuAutoCaptureLocators, &QAction::triggered, this, [this] { mnuAutoCaptureLocators_Click(); });
+    QAction* radio = options->addAction(tr("&Radio..."));
+    connect(radio, &QAction::triggered, this, [this] { mnuRadio_Click(); });
 
     mnuClear = menuBar()->addAction(tr("&Clear"));
     connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });
