@@ -10,7 +10,7 @@ constexpr int kFramesPerSecond = kSampleRate / BandFinder::kHop;
 constexpr int kQuietFrames = static_cast<int>(ReceiverBank::kQuietSeconds * kFramesPerSecond);
 // A receiver's signal still counts as there a little under where it is
 // found: a signal near the threshold neither flickers its receiver away.
-constexpr float kStillThereDb = BandFinder::kFoundDb - 1.5f;
+constexpr float kStillThereDb = BandFinder::kFoundDb - 1.0f;
 // Within this of a receiver's frequency the finder's sum is its signal's.
 constexpr double kOwnSignalHz = 12.0;
 
@@ -130,8 +130,10 @@ void ReceiverBank::onFrame() {
     for (std::size_t i = 0; i < slotCount_; ++i) {
         Slot& s = *slots_[i];
         if (!s.number) continue;
+        // Noise alone stands up to 2 dB or so over the floor here now and
+        // then: a frame of it does not undo the quiet so far.
         if (finder_.levelAt(s.rx.trackedFrequency(), kOwnSignalHz) >= stillThere)
-            s.quietFrames = 0;
+            s.quietFrames = std::max(0, s.quietFrames - kQuietFrames / 4);
         else if (++s.quietFrames >= kQuietFrames)
             retire(s, LineBreak::SignalStopped);
     }
@@ -177,18 +179,20 @@ void ReceiverBank::spawn(const BandFinder::Peak& peak) {
     }
     if (!idle || busy >= band_.maxSignals || isProduct(peak)) return;
 
+    const std::size_t start = (historyHead_ + kHistory - historyFill_) % kHistory;
+    const std::size_t first = std::min(historyFill_, kHistory - start);
+    const double hz =
+        fix_.estimate(history_.data() + start, first, history_.data(), historyFill_ - first, peak.hz, mode_);
     Slot& s = *idle;
     s.number = ++lastNumber_;
     s.quietFrames = 0;
     s.rx.setMode(mode_);
-    s.rx.setFrequency(peak.hz);
+    s.rx.setFrequency(hz);
     s.rx.reset();
     s.rx.setSquelch(squelch(), squelchSpeed_);
     report(s, true);
     // The signal has been on for a second or so before it was found: its
     // receiver starts where the history does.
-    const std::size_t start = (historyHead_ + kHistory - historyFill_) % kHistory;
-    const std::size_t first = std::min(historyFill_, kHistory - start);
     s.rx.process(history_.data() + start, first, s);
     s.rx.process(history_.data(), historyFill_ - first, s);
 }

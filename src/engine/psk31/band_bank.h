@@ -5,7 +5,8 @@
 // with no receiver within kSameSignalHz gets one, tuned to it and allowed
 // kAfcLimitHz of AFC, which first decodes the last kHistorySeconds of audio:
 // the second or so it took to find the signal holds the preamble and the
-// start of the text. A receiver is retired when nothing has stood over the
+// start of the text. It is tuned where CarrierFix puts the carrier in that
+// audio. A receiver is retired when nothing has stood over the
 // noise at its frequency for kQuietSeconds, when it has come within
 // kSameSignalHz of an older one (two on one signal: the newer goes), or
 // when the band, the mode or the transmitter says so.
@@ -16,9 +17,9 @@
 // such a product. Stations are 60 Hz apart and more, and a clean one 10 dB
 // weaker than its neighbour is still heard.
 //
-// Everything here runs on the audio thread: the receivers are made on the
-// control thread (Engine::setBand) and handed over; nothing allocates,
-// locks or blocks.
+// Everything here runs on the audio thread: the bank and its receivers are
+// made on the control thread (Engine::setBand) and handed over; nothing
+// allocates, locks or blocks.
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@
 #include <cstdint>
 
 #include "psk31/band_finder.h"
+#include "psk31/band_tuning.h"
 #include "psk31/engine.h"
 #include "psk31/receiver.h"
 
@@ -47,6 +49,7 @@ public:
     static constexpr float kProductDb = 13.0f;
     static constexpr double kQuietSeconds = 4.0;
     static constexpr double kHistorySeconds = 3.0;
+    static_assert(kHistorySeconds * 500 < CarrierFix::kMaxBaseband);
     static constexpr int kLeastSquelch = 25;
 
     // One receiver and what the bank knows of it.
@@ -94,6 +97,7 @@ private:
 
     BandEvents& events_;
     BandFinder finder_;
+    CarrierFix fix_;
     std::array<Slot*, kMaxBandSignals> slots_{};
     std::size_t slotCount_ = 0;
     BandSettings band_{false, 300, 2700, 0};

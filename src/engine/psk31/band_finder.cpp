@@ -11,8 +11,8 @@ constexpr int kPeakReach = 6;     // a peak is the largest within 23 Hz either s
 constexpr int kCentroidBins = 3;  // 12 Hz either side
 constexpr float kAverage = 1.0f / 8.0f;
 // Frames before the average means anything: a fresh start finds nothing in
-// its first half second.
-constexpr int kSettleFrames = 4;
+// its first second.
+constexpr int kSettleFrames = 8;
 
 }  // namespace
 
