@@ -157,9 +157,11 @@ void ReceiverBank::onFrame() {
 
 bool ReceiverBank::isProduct(const BandFinder::Peak& peak) const {
     const float stronger = ratioOf(kProductDb);
+    const float splatter = ratioOf(kSplatterDb);
     for (int p = 0; p < finder_.peakCount(); ++p) {
         const BandFinder::Peak& other = finder_.peak(p);
         if (std::abs(other.hz - peak.hz) < kProductReachHz && other.overFloor > peak.overFloor * stronger) return true;
+        if (other.overFloor > peak.overFloor * splatter) return true;
     }
     return false;
 }

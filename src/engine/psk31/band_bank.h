@@ -15,7 +15,11 @@
 // products: copies of its own keying, garbled) gets no receiver: a signal
 // within kProductReachHz of one kProductDb or more stronger is taken for
 // such a product. Stations are 60 Hz apart and more, and a clean one 10 dB
-// weaker than its neighbour is still heard.
+// weaker than its neighbour is still heard. A station 50 dB over the noise
+// (in 3000 Hz) keys sidebands over it across the whole band, with peaks
+// of their own: nothing kSplatterDb or more under the strongest signal is
+// taken for a station (a weak one at -15 dB SNR beside a local one at +20
+// dB is still heard).
 //
 // Everything here runs on the audio thread: the bank and its receivers are
 // made on the control thread (Engine::setBand) and handed over; nothing
@@ -47,6 +51,7 @@ public:
     static constexpr double kSameSignalHz = 30.0;
     static constexpr double kProductReachHz = 56.0;
     static constexpr float kProductDb = 13.0f;
+    static constexpr float kSplatterDb = 45.0f;
     static constexpr double kQuietSeconds = 4.0;
     static constexpr double kHistorySeconds = 3.0;
     static_assert(kHistorySeconds * 500 < CarrierFix::kMaxBaseband);
