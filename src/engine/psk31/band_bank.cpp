@@ -152,7 +152,11 @@ void ReceiverBank::onFrame() {
         Slot& s = *slots_[i];
         if (s.number && --s.framesToReport <= 0) report(s, false);
     }
-    for (int p = 0; p < finder_.peakCount(); ++p) spawn(finder_.peak(p));
+    // A new receiver decodes the last seconds at once (some 2 ms of CPU):
+    // a band full of new signals gets its receivers over a few frames, so
+    // no one audio block takes long.
+    spawnedThisFrame_ = 0;
+    for (int p = 0; p < finder_.peakCount() && spawnedThisFrame_ < kMostNewPerFrame; ++p) spawn(finder_.peak(p));
 }
 
 bool ReceiverBank::isProduct(const BandFinder::Peak& peak) const {
@@ -186,6 +190,7 @@ void ReceiverBank::spawn(const BandFinder::Peak& peak) {
     const double hz =
         fix_.estimate(history_.data() + start, first, history_.data(), historyFill_ - first, peak.hz, mode_);
     Slot& s = *idle;
+    ++spawnedThisFrame_;
     s.number = ++lastNumber_;
     s.quietFrames = 0;
     s.rx.setMode(mode_);

@@ -56,6 +56,7 @@ public:
     static constexpr double kHistorySeconds = 3.0;
     static_assert(kHistorySeconds * 500 < CarrierFix::kMaxBaseband);
     static constexpr int kLeastSquelch = 25;
+    static constexpr int kMostNewPerFrame = 4;
 
     // One receiver and what the bank knows of it.
     class Slot : public ReceiverSink {
@@ -109,6 +110,7 @@ private:
     Mode mode_ = Mode::Bpsk;
     int squelchLevel_ = 0, squelchSpeed_ = 0;
     uint32_t lastNumber_ = 0;
+    int spawnedThisFrame_ = 0;
     bool wasTransmitting_ = false;
 
     static constexpr std::size_t kHistory = static_cast<std::size_t>(kHistorySeconds * kSampleRate);
