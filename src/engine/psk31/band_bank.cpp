@@ -20,6 +20,7 @@ int32_t roundHz(double hz) { return static_cast<int32_t>(std::lround(hz)); }
 }  // namespace
 
 void ReceiverBank::Slot::onCharacter(int code) {
+    printed = true;
     bank->events_.postBand(Event::character(code, number, roundHz(rx.trackedFrequency())), false);
 }
 
@@ -71,6 +72,7 @@ void ReceiverBank::configure(const BandSettings& band) {
 void ReceiverBank::setMode(Mode mode) {
     if (mode == mode_) return;
     retireAll(LineBreak::Retuned);
+    heard_.fill(Heard{});
     mode_ = mode;
 }
 
@@ -126,6 +128,7 @@ void ReceiverBank::forget() {
 }
 
 void ReceiverBank::onFrame() {
+    ++frames_;
     const float stillThere = ratioOf(kStillThereDb);
     for (std::size_t i = 0; i < slotCount_; ++i) {
         Slot& s = *slots_[i];
@@ -187,12 +190,15 @@ void ReceiverBank::spawn(const BandFinder::Peak& peak) {
 
     const std::size_t start = (historyHead_ + kHistory - historyFill_) % kHistory;
     const std::size_t first = std::min(historyFill_, kHistory - start);
-    const double hz =
-        fix_.estimate(history_.data() + start, first, history_.data(), historyFill_ - first, peak.hz, mode_);
+    const double remembered = rememberedNear(peak.hz);
+    const double hz = remembered > 0 ? remembered
+                                     : fix_.estimate(history_.data() + start, first, history_.data(),
+                                                     historyFill_ - first, peak.hz, mode_);
     Slot& s = *idle;
     ++spawnedThisFrame_;
     s.number = ++lastNumber_;
     s.quietFrames = 0;
+    s.printed = false;
     s.rx.setMode(mode_);
     s.rx.setFrequency(hz);
     s.rx.reset();
@@ -209,8 +215,22 @@ void ReceiverBank::report(Slot& slot, bool first) {
     events_.postBand(Event::signal(slot.number, roundHz(slot.rx.trackedFrequency()), slot.rx.quality()), !first);
 }
 
+double ReceiverBank::rememberedNear(double hz) const {
+    const auto reach = static_cast<int64_t>(kRememberSeconds * kFramesPerSecond);
+    double best = 0;
+    for (const Heard& h : heard_)
+        if (h.frame >= 0 && frames_ - h.frame <= reach && std::abs(h.hz - hz) <= kSameStationHz &&
+            (best == 0 || std::abs(h.hz - hz) < std::abs(best - hz)))
+            best = h.hz;
+    return best;
+}
+
 void ReceiverBank::retire(Slot& slot, LineBreak why) {
     if (!slot.number) return;
+    if (why == LineBreak::SignalStopped && slot.printed) {
+        heard_[heardNext_] = {slot.rx.trackedFrequency(), frames_};
+        heardNext_ = (heardNext_ + 1) % kRemembered;
+    }
     slot.rx.flush(slot);
     events_.postBand(Event::lineBroken(why, slot.number), false);
     events_.postBand(Event::signalGone(slot.number), false);

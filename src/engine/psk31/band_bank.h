@@ -71,6 +71,7 @@ public:
         uint32_t number = 0;  // 0: idle
         int quietFrames = 0;
         int framesToReport = 0;
+        bool printed = false;
     };
 
     explicit ReceiverBank(BandEvents& events);
@@ -99,6 +100,7 @@ private:
     void retireAll(LineBreak why);
     void report(Slot& slot, bool first);
     void forget();
+    double rememberedNear(double hz) const;
     int squelch() const { return squelchLevel_ > kLeastSquelch ? squelchLevel_ : kLeastSquelch; }
 
     BandEvents& events_;
@@ -110,6 +112,20 @@ private:
     Mode mode_ = Mode::Bpsk;
     int squelchLevel_ = 0, squelchSpeed_ = 0;
     uint32_t lastNumber_ = 0;
+    int64_t frames_ = 0;
+    // Where receivers that copied a station were when it went quiet: the
+    // station's next transmission is tuned there at once (an APRS station
+    // keeps its frequency), which the carrier fix can only come near on a
+    // weak QPSK31 signal.
+    struct Heard {
+        double hz = 0;
+        int64_t frame = -1;
+    };
+    static constexpr int kRemembered = 64;
+    static constexpr double kRememberSeconds = 600.0;
+    static constexpr double kSameStationHz = 6.0;
+    std::array<Heard, kRemembered> heard_{};
+    int heardNext_ = 0;
     int spawnedThisFrame_ = 0;
     bool wasTransmitting_ = false;
 

@@ -62,13 +62,22 @@ double CarrierFix::estimate(const float* first, std::size_t firstCount, const fl
 
     const double binHz = kRate / kFftSize;
     const int reach = static_cast<int>(order * kReachHz / binHz);
+    // The M-th power has lines at the symbol rate either side of the
+    // carrier's too (QPSK31's a quarter of it from the carrier, after the
+    // fourth root): a line is scored with its two companions, which only
+    // the carrier's has both of at full strength.
+    const int clock = static_cast<int>(std::lround(kSymbolRate / binHz));
+    auto power = [&](int b) { return std::norm(out[(b % kFftSize + kFftSize) % kFftSize]); };
+    auto companion = [&](int b) { return std::max({power(b - 1), power(b), power(b + 1)}); };
     int best = 0;
-    double bestPower = 0, total = 0;
+    double bestScore = 0, bestPower = 0, total = 0;
     for (int b = -reach; b <= reach; ++b) {
-        const double power = std::norm(out[(b + kFftSize) % kFftSize]);
-        total += power;
-        if (power > bestPower) {
-            bestPower = power;
+        const double p = power(b);
+        total += p;
+        const double score = p + companion(b - clock) + companion(b + clock);
+        if (score > bestScore) {
+            bestScore = score;
+            bestPower = p;
             best = b;
         }
     }
