@@ -236,6 +236,42 @@ TEST(ReceiverBank, TurnedOffRetiresEveryReceiver)
     }
 }
 
+TEST(ReceiverBank, PrintsNothingWhileTransmitting)
+{
+    const std::vector<sim::BandStation> stations
+        = {station(800, 0.5, kLines[0]), station(1600, 0.5, kLines[1])};
+    const std::vector<int16_t> audio = record(stations, Mode::Bpsk, -3.0);
+    Engine engine;
+    engine.setSquelch(25, 0);
+    engine.setBand(BandSettings{});
+    std::vector<int16_t> tx(1024);
+    std::set<uint32_t> started, gone;
+    bool keyed = false;
+    for (std::size_t at = 0; at < audio.size(); at += tx.size()) {
+        if (!keyed && at >= 6 * kSampleRate) {  // both stations mid-line, their receivers printing
+            ASSERT_GE(started.size(), 2u);
+            engine.startTx(Mode::Bpsk);
+            engine.sendText("CQ CQ CQ de G4ABC G4ABC G4ABC pse k");
+            keyed = true;
+        }
+        engine.processRx(audio.data() + at, std::min(tx.size(), audio.size() - at));
+        if (keyed)
+            engine.produceTx(tx.data(), tx.size());
+        Event e;
+        while (engine.pollEvent(e)) {
+            if (e.receiver == 0)
+                continue;
+            if (e.kind == Event::Kind::Signal && !keyed)
+                started.insert(e.receiver);
+            if (e.kind == Event::Kind::SignalGone)
+                gone.insert(e.receiver);
+            EXPECT_FALSE(keyed && e.kind == Event::Kind::Character)
+                << "receiver " << e.receiver << " while transmitting";
+        }
+    }
+    EXPECT_EQ(started, gone) << "every receiver retired as the transmission began";
+}
+
 // The bank changes nothing the main receiver says: its events with the
 // bank on are those without it, one for one.
 TEST(ReceiverBank, LeavesTheMainReceiverAlone)

@@ -20,6 +20,9 @@ int32_t roundHz(double hz) { return static_cast<int32_t>(std::lround(hz)); }
 }  // namespace
 
 void ReceiverBank::Slot::onCharacter(int code) {
+    // What a receiver still held as we started transmitting stays off the
+    // screen, as the main receiver's does.
+    if (bank->transmitting_) return;
     printed = true;
     bank->events_.postBand(Event::character(code, number, roundHz(rx.trackedFrequency())), false);
 }
@@ -88,12 +91,12 @@ void ReceiverBank::process(const float* samples, std::size_t count, bool transmi
         // What we hear while we transmit is ourselves, or nothing: the
         // receivers go with what they held, and what the finder and the
         // history saw of it is forgotten when the transmission ends.
-        if (!wasTransmitting_) retireAll(LineBreak::Retuned);
-        wasTransmitting_ = true;
+        transmitting_ = true;
+        retireAll(LineBreak::Retuned);
         return;
     }
-    if (wasTransmitting_) {
-        wasTransmitting_ = false;
+    if (transmitting_) {
+        transmitting_ = false;
         forget();
     }
     std::size_t done = 0;

@@ -127,7 +127,7 @@ private:
     std::array<Heard, kRemembered> heard_{};
     int heardNext_ = 0;
     int spawnedThisFrame_ = 0;
-    bool wasTransmitting_ = false;
+    bool transmitting_ = false;
 
     static constexpr std::size_t kHistory = static_cast<std::size_t>(kHistorySeconds * kSampleRate);
     std::array<float, kHistory> history_{};
