@@ -103,6 +103,9 @@ ModemMessage ModemMessageFor(const psk31::Event& event)
             return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
         case psk31::Event::Kind::Sent:
             return {MSG_PSK_TX_CHAR_SENT, event.code, static_cast<int32_t>(event.end)};  // lParam wraps
+        case psk31::Event::Kind::Signal:
+        case psk31::Event::Kind::SignalGone:
+            break;  // the receiver bank's: no message of this set speaks of them
     }
     return {0, 0, 0};
 }
