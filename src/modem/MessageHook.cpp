@@ -16,6 +16,17 @@ struct Registration {
     bool operator==(const Registration&) const = default;
 };
 
+class BandMessageEvent final : public QEvent {
+public:
+    static QEvent::Type eventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit BandMessageEvent(const BandEvent& e) : QEvent(eventType()), band(e) {}
+    BandEvent band;
+};
+
 class ModemMessageEvent final : public QEvent {
 public:
     static QEvent::Type eventType()
@@ -38,9 +49,16 @@ public:
 class Dispatcher final : public QObject {
 public:
     std::vector<Registration> registrations;
+    BandListener bandListener;
 
     bool event(QEvent* e) override
     {
+        if (e->type() == BandMessageEvent::eventType()) {
+            // Copy: the listener may be replaced while it runs.
+            if (const BandListener listener = bandListener)
+                listener(static_cast<BandMessageEvent*>(e)->band);
+            return true;
+        }
         if (e->type() != ModemMessageEvent::eventType())
             return QObject::event(e);
         auto* m = static_cast<ModemMessageEvent*>(e);
@@ -86,6 +104,13 @@ void DetachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg)
 void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
 {
     QCoreApplication::postEvent(TheDispatcher(), new ModemMessageEvent(hwnd, iMsg, wParam, lParam));
+}
+
+void SetBandListener(BandListener listener) { TheDispatcher()->bandListener = std::move(listener); }
+
+void PostBandEvent(const BandEvent& event)
+{
+    QCoreApplication::postEvent(TheDispatcher(), new BandMessageEvent(event));
 }
 
 ModemMessage ModemMessageFor(const psk31::Event& event)

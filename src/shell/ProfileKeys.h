@@ -13,6 +13,7 @@ inline constexpr QLatin1StringView kLimits{"LIMITS"};
 inline constexpr QLatin1StringView kAudio{"AUDIO"};
 inline constexpr QLatin1StringView kKiss{"KISS"};
 inline constexpr QLatin1StringView kAgw{"AGW"};
+inline constexpr QLatin1StringView kBand{"BAND"};
 
 // [SETUP]
 inline constexpr QLatin1StringView kSoundCard{"SOUND_CARD"};
@@ -55,5 +56,10 @@ inline constexpr QLatin1StringView kTxQueueSeconds{"TX_QUEUE_SECONDS"};
 inline constexpr QLatin1StringView kTxMaxSeconds{"TX_MAX_SECONDS"};
 // [AUDIO]
 inline constexpr QLatin1StringView kDevice{"DEVICE"};
+// [BAND]
+inline constexpr QLatin1StringView kDecodeAll{"DECODE_ALL"};
+inline constexpr QLatin1StringView kLowHz{"LOW_HZ"};
+inline constexpr QLatin1StringView kHighHz{"HIGH_HZ"};
+inline constexpr QLatin1StringView kMaxSignals{"MAX_SIGNALS"};
 
 }  // namespace profile
