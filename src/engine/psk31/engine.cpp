@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "psk31/band_bank.h"
 #include "psk31/receiver.h"
 #include "psk31/spectrum.h"
 #include "psk31/spsc_queue.h"
@@ -23,16 +25,17 @@ constexpr std::size_t kBlock = 1024;   // audio is converted in pieces of this s
 constexpr int kCwTextSize = 128;
 
 struct Command {
-    enum class Kind { Start, Abort, Clear, CwText, FlushRx } kind;
+    enum class Kind { Start, Abort, Clear, CwText, FlushRx, AddBandReceiver } kind;
     int arg = 0;
     uint64_t mark = 0;  // the transmit queue's mark when the command was given
     std::array<char, kCwTextSize> text{};
+    ReceiverBank::Slot* bandReceiver = nullptr;  // AddBandReceiver: made on the control thread
 };
 
 }  // namespace
 
-struct Engine::Impl : public ReceiverSink, public TxSource {
-    Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity) {}
+struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
+    Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity), bank(*this) {}
 
     // ---- shared settings (written by the control thread) ----
     std::atomic<int> rxFrequency{1000}, afcLimit{50}, rxMode{0};
@@ -40,18 +43,25 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
     std::atomic<int> txFrequency{1000}, cwSpeed{2};
     std::atomic<bool> txOn{false};
     std::atomic<uint32_t> txBitsInHand{0};  // audio thread: the transmitter's unsent bits
+    std::atomic<bool> bandEnabled{false};
+    std::atomic<int> bandLowHz{300}, bandHighHz{2700}, bandMaxSignals{0};
+    // The bank's receivers, made by setBand() and handed to the audio path;
+    // they live as long as the engine.
+    std::vector<std::unique_ptr<ReceiverBank::Slot>> bandReceivers;
     SpscQueue<Command> commands;
     TxItemQueue txQueue;
     SpscQueue<Event> events;
 
     // ---- audio thread ----
     Receiver rx;
+    ReceiverBank bank;
     Transmitter tx;
     SpectrumAnalyzer spectrum;
     std::array<Event, 16384> pending{};  // characters waiting for room in `events`
     std::size_t pendingHead = 0, pendingCount = 0;
     std::array<float, kBlock> buffer{};
     int applied[7] = {-1, -1, -1, -1, -1, -1, -1};
+    BandSettings bandApplied{false, 300, 2700, 0};
     int rxClock = 0, txClock = 0;
     bool rxSeen = false;
 
@@ -61,9 +71,10 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
     bool overloadShot = false;
     std::array<int32_t, 2 * kVectorCount> vectorShot{};
 
-    void post(const Event& e) {
+    void post(const Event& e) { postEvent(e, e.kind == Event::Kind::DataReady || e.kind == Event::Kind::Imd); }
+    void postBand(const Event& e, bool droppable) override { postEvent(e, droppable); }
+    void postEvent(const Event& e, bool droppable) {
         drainPending();
-        const bool droppable = e.kind == Event::Kind::DataReady || e.kind == Event::Kind::Imd;
         if (droppable) {
             if (pendingCount == 0 && events.freeSpace() > kEventReserve) events.push(e);
             return;
@@ -83,7 +94,7 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
     // Characters from the receiver; kept off the screen while we transmit.
     void onCharacter(int code) override {
         if (tx.active()) return;
-        post(Event::character(code));
+        post(Event::character(code, 0, static_cast<int32_t>(std::lround(rx.trackedFrequency()))));
     }
     void onLineBroken(LineBreak why) override { post(Event::lineBroken(why)); }
 
@@ -106,7 +117,14 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
         if (now[3] != applied[3] || now[4] != applied[4]) rx.setSquelch(now[3], now[4]);
         if (now[5] != applied[5]) tx.setFrequency(now[5]);
         if (now[6] != applied[6]) tx.setCwWpm(10 + 5 * now[6]);
+        if (now[2] != applied[2]) bank.setMode(static_cast<Mode>(now[2]));
+        if (now[3] != applied[3] || now[4] != applied[4]) bank.setSquelch(now[3], now[4]);
         std::copy(std::begin(now), std::end(now), applied);
+        const BandSettings band{bandEnabled.load(), bandLowHz.load(), bandHighHz.load(), bandMaxSignals.load()};
+        if (band.enabled != bandApplied.enabled || band.lowHz != bandApplied.lowHz ||
+            band.highHz != bandApplied.highHz || band.maxSignals != bandApplied.maxSignals)
+            bank.configure(band);
+        bandApplied = band;
     }
 
     void runCommands() {
@@ -136,6 +154,10 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
                     break;
                 case Command::Kind::FlushRx:
                     rx.flush(*this);
+                    bank.flush();
+                    break;
+                case Command::Kind::AddBandReceiver:
+                    bank.adopt(c.bandReceiver);
                     break;
             }
         }
@@ -171,6 +193,7 @@ void Engine::processRx(const int16_t* samples, std::size_t count) {
         if (e.spectrum.process(samples + done, n)) e.publishSpectrum();
         for (std::size_t i = 0; i < n; ++i) e.buffer[i] = samples[done + i] * (1.0f / 32768.0f);
         e.rx.process(e.buffer.data(), n, e);
+        e.bank.process(e.buffer.data(), n, e.tx.active());
         int db;
         if (e.rx.takeImd(db)) e.post(Event::imdReading(db));
         done += n;
@@ -222,6 +245,23 @@ void Engine::setSquelch(int level, int speed) {
     d->squelchLevel.store(std::clamp(level, 0, 100));
     d->squelchSpeed.store(speed ? 1 : 0);
 }
+void Engine::setBand(const BandSettings& band) {
+    Impl& e = *d;
+    const int wanted = std::clamp(band.maxSignals, 0, kMaxBandSignals);
+    // Receivers are made here, never on the audio path: as many as asked
+    // for so far, kept for the engine's life.
+    while (band.enabled && static_cast<int>(e.bandReceivers.size()) < wanted) {
+        auto slot = std::make_unique<ReceiverBank::Slot>();
+        Command c{Command::Kind::AddBandReceiver, 0, 0, {}, slot.get()};
+        if (!e.commands.push(c)) break;  // the audio path is not taking commands: next time
+        e.bandReceivers.push_back(std::move(slot));
+    }
+    e.bandLowHz.store(band.lowHz);
+    e.bandHighHz.store(band.highHz);
+    e.bandMaxSignals.store(wanted);
+    e.bandEnabled.store(band.enabled);
+}
+
 void Engine::setTxFrequency(int hz) { d->txFrequency.store(std::clamp(hz, kLowestCarrierHz, kHighestCarrierHz)); }
 
 void Engine::startTx(Mode mode) {
@@ -285,6 +325,7 @@ void Engine::audioStopped() {
     e.rx.flush(e);
     e.post(Event::lineBroken(LineBreak::AudioStopped));
     e.rx.reset();
+    e.bank.audioStopped();
 }
 
 void Engine::flushRx() {
