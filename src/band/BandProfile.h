@@ -8,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "psk31/engine.h"
+
 struct BandProfile {
-    static constexpr int kMinHz = 100;
-    static constexpr int kMaxHz = 3900;
+    static constexpr int kMinHz = psk31::kLowestCarrierHz;
+    static constexpr int kMaxHz = psk31::kHighestCarrierHz;
     static constexpr int kMinWidthHz = 100;  // HIGH_HZ at least this far above LOW_HZ
     static constexpr int kMinSignals = 1;
-    static constexpr int kMaxSignals = 64;
+    static constexpr int kMaxSignals = psk31::kMaxBandSignals;
 
     bool decodeAll = true;  // DECODE_ALL
     int lowHz = 300;        // LOW_HZ

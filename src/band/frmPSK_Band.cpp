@@ -3,6 +3,7 @@
 // "Signals..." entry of the Options menu.
 #include "band/BandReception.h"
 #include "modem/MessageHook.h"
+#include "modem/ModemFunctions.h"
 #include "ui/frmPSK.h"
 
 void frmPSK::BuildBand()
@@ -16,6 +17,9 @@ void frmPSK::BuildBand()
         m_heardSinks.Deliver(packet);
     };
     glue.tune = [this](int32_t hz) { TuneRxTo(hz); };
+    glue.configure = [](const BandProfile& band) {
+        fnSetBand({band.decodeAll, band.lowHz, band.highHz, band.maxSignals});
+    };
     m_band = std::make_unique<BandReception>(std::move(glue));
 }
 

@@ -53,6 +53,7 @@ public:
     int32_t GetTXBitsRemaining() override;
     uint32_t GetTXBitsHanded() override { return static_cast<uint32_t>(m_engine.txBitsHanded()); }
     void SetSoundCardName(const std::string& utf8) override { m_cardName = utf8; }
+    void SetBand(const psk31::BandSettings& band) override { m_engine.setBand(band); }
 
     bool keyed() const { return m_ptt.keyed(); }
 

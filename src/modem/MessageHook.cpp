@@ -113,6 +113,38 @@ void PostBandEvent(const BandEvent& event)
     QCoreApplication::postEvent(TheDispatcher(), new BandMessageEvent(event));
 }
 
+BandEvent BandEventFor(const psk31::Event& event)
+{
+    BandEvent band;
+    band.receiver = event.receiver;
+    band.frequencyHz = event.frequency;
+    switch (event.kind) {
+        case psk31::Event::Kind::Signal:
+            band.kind = BandEvent::Kind::Signal;
+            band.quality = event.quality;
+            break;
+        case psk31::Event::Kind::Character:
+            band.kind = BandEvent::Kind::Character;
+            band.code = event.code;
+            break;
+        case psk31::Event::Kind::LineBroken:
+            band.kind = BandEvent::Kind::LineBroken;
+            band.reason = static_cast<int32_t>(event.reason);
+            break;
+        case psk31::Event::Kind::SignalGone:
+            band.kind = BandEvent::Kind::SignalGone;
+            band.reason = static_cast<int32_t>(psk31::LineBreak::SignalStopped);
+            break;
+        default:
+            // Nothing else comes of a bank receiver; should it, it is a
+            // signal report with no news.
+            band.kind = BandEvent::Kind::Signal;
+            band.quality = 0;
+            break;
+    }
+    return band;
+}
+
 ModemMessage ModemMessageFor(const psk31::Event& event)
 {
     switch (event.kind) {
@@ -128,6 +160,9 @@ ModemMessage ModemMessageFor(const psk31::Event& event)
             return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
         case psk31::Event::Kind::Sent:
             return {MSG_PSK_TX_CHAR_SENT, event.code, static_cast<int32_t>(event.end)};  // lParam wraps
+        case psk31::Event::Kind::Signal:
+        case psk31::Event::Kind::SignalGone:
+            break;  // the bank's: no window message (BandEventFor)
     }
     return {0, 0, 0};
 }

@@ -66,3 +66,5 @@ void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam);
 using BandListener = std::function<void(const BandEvent&)>;
 void SetBandListener(BandListener listener);
 void PostBandEvent(const BandEvent& event);
+// What a bank receiver's engine event is to the band side.
+BandEvent BandEventFor(const psk31::Event& event);

@@ -73,3 +73,4 @@ int32_t fnGetTXBitsRemaining() { return Backend()->GetTXBitsRemaining(); }
 uint32_t fnGetTXBitsHanded() { return Backend()->GetTXBitsHanded(); }
 
 void fnSetSoundCardName(const std::string& utf8) { Backend()->SetSoundCardName(utf8); }
+void fnSetBand(const psk31::BandSettings& band) { Backend()->SetBand(band); }

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "audio/SoundCardCodes.h"
+#include "psk31/engine.h"
 #include "psk31/tx_items.h"
 
 using Hwnd = std::uintptr_t;
@@ -68,6 +69,10 @@ public:
     // list gives it ([AUDIO] DEVICE); empty: by number. Backends without
     // sound devices ignore it.
     virtual void SetSoundCardName(const std::string& utf8) {}
+    // The receiver bank beside the main receiver ([BAND]); its receivers'
+    // events go to the band listener (MessageHook.h). Backends without a
+    // bank ignore it.
+    virtual void SetBand(const psk31::BandSettings&) {}
 };
 
 // Installs the backend the fn* functions forward to (the previous one is
@@ -138,3 +143,5 @@ inline void SendTxControl(psk31::TxControl code)
 // Not one of the modem's original functions: device numbers shift as USB
 // cards come and go, so the card can also be chosen by name.
 void fnSetSoundCardName(const std::string& utf8);
+// Not one of the modem's original functions either: the whole-band receiver.
+void fnSetBand(const psk31::BandSettings& band);

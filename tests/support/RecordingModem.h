@@ -56,6 +56,7 @@ public:
     int32_t GetTXBufferSpace() override { return m_log->txSpace; }
     int32_t GetTXBitsRemaining() override { return m_log->txBitsRemaining; }
     uint32_t GetTXBitsHanded() override { return m_log->txBitsHanded; }
+    void SetBand(const psk31::BandSettings& band) override;
 
 private:
     std::shared_ptr<ModemLog> m_log;
