@@ -3,6 +3,8 @@
 // the receive window, and the Signals window shows the signals and tunes
 // the main receiver to one.
 #include <QAction>
+#include <QApplication>
+#include <QTextBrowser>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -13,6 +15,7 @@
 #include "gateway/GatewayTestSupport.h"
 #include "gateway/RxWindow.h"
 #include "modem/MessageHook.h"
+#include "shell/HelpWindow.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -143,6 +146,25 @@ TEST_F(SignalsWindowTest, TheWindowShowsTheSignalsAndADoubleClickTunesTheReceive
     w.mnuSignals->trigger();  // opens again, the same window
     EXPECT_EQ(w.band().window(), signalsWindow);
     EXPECT_TRUE(signalsWindow->isVisible());
+}
+
+TEST_F(SignalsWindowTest, F1InTheWindowOpensItsHelpTopic)
+{
+    QFile::copy(QStringLiteral(SONVALE_SOURCE_DIR "/doc/sonvale.HLP"), dir.filePath(QStringLiteral("sonvale.HLP")));
+    frmPSK& w = MakeWindow();
+    w.mnuSignals->trigger();
+    frmSignals* signalsWindow = w.band().window();
+    ASSERT_NE(signalsWindow, nullptr);
+    QApplication::setActiveWindow(signalsWindow);
+    QTest::keyClick(signalsWindow->table(), Qt::Key_F1);
+    HelpWindow* help = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<HelpWindow*>(top); window && window->isVisible())
+            help = window;
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->browser()->source().fragment(), QStringLiteral("signals-window"));
+    help->close();
 }
 
 }  // namespace
