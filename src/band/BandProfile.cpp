@@ -31,7 +31,8 @@ int ReadNumber(const QString& ini, QLatin1StringView key, int defaultValue, int 
     const std::optional<int32_t> value = ProfileInt32(text);
     if (value && *value >= min && *value <= max)
         return *value;
-    problems << Problem(key, text, QStringLiteral("%1 to %2").arg(min).arg(max), QString::number(defaultValue));
+    problems << Problem(key, text, QStringLiteral("%1 to %2").arg(min).arg(max),
+                        QString::number(defaultValue));
     return defaultValue;
 }
 
@@ -43,7 +44,8 @@ BandProfileReading ReadBandProfile(const QString& ini)
     BandProfile& band = reading.profile;
     const BandProfile defaults;
 
-    const QString flag = IniReadString(ini, profile::kBand, profile::kDecodeAll, IniBoolText(defaults.decodeAll));
+    const QString flag
+        = IniReadString(ini, profile::kBand, profile::kDecodeAll, IniBoolText(defaults.decodeAll));
     if (const std::optional<bool> value = FlagValue(flag))
         band.decodeAll = *value;
     else
@@ -55,8 +57,9 @@ BandProfileReading ReadBandProfile(const QString& ini)
     band.highHz = ReadNumber(ini, profile::kHighHz, defaults.highHz, BandProfile::kMinHz, BandProfile::kMaxHz,
                              reading.problems);
     if (band.highHz - band.lowHz < BandProfile::kMinWidthHz) {
-        reading.problems << QStringLiteral("[BAND] LOW_HZ = %1 and HIGH_HZ = %2 leave less than %3 Hz between "
-                                           "them: %4 to %5 used")
+        reading.problems << QStringLiteral(
+                                "[BAND] LOW_HZ = %1 and HIGH_HZ = %2 leave less than %3 Hz between "
+                                "them: %4 to %5 used")
                                 .arg(band.lowHz)
                                 .arg(band.highHz)
                                 .arg(BandProfile::kMinWidthHz)

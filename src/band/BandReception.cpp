@@ -59,9 +59,14 @@ void BandReception::Take(const BandEvent& event)
     switch (event.kind) {
         case BandEvent::Kind::Signal:
             m_table.Update(event.receiver, event.frequencyHz, event.quality);
+            ForgetBeyondBound();
             Q_EMIT SignalsChanged();
             break;
         case BandEvent::Kind::Character: {
+            if (!m_lines.contains(event.receiver)) {
+                m_lines[event.receiver];
+                ForgetBeyondBound();
+            }
             Receiver& receiver = m_lines[event.receiver];
             receiver.frequencyHz = event.frequencyHz;
             if (const std::optional<QString> line = receiver.line.Add(event.code)) {
@@ -82,6 +87,14 @@ void BandReception::Take(const BandEvent& event)
             Q_EMIT SignalsChanged();
             break;
     }
+}
+
+void BandReception::ForgetBeyondBound()
+{
+    while (m_lines.size() > kMaxReceiversHeld)
+        m_lines.erase(m_lines.begin());
+    while (m_table.size() > kMaxReceiversHeld)
+        m_table.Forget(m_table.Oldest());
 }
 
 void BandReception::LineBroken(uint32_t receiver, int32_t reason)
@@ -113,15 +126,16 @@ bool BandReception::IsCopy(const QString& packet, uint32_t receiver, double freq
 {
     const int64_t now = m_glue.steadyMs();
     while (!m_delivered.empty()
-           && (now - m_delivered.front().ms > LineCopies::kWindowMs || m_delivered.size() >= LineCopies::kMaxKept))
+           && (now - m_delivered.front().ms > LineCopies::kWindowMs
+               || m_delivered.size() >= LineCopies::kMaxKept))
         m_delivered.pop_front();
     const bool ownRepeat = std::any_of(m_delivered.begin(), m_delivered.end(), [&](const Delivered& d) {
         return d.receiver == receiver && d.packet == packet;
     });
     // Lines are Latin-1 throughout, so one byte a character compares them.
     const QByteArray bytes = packet.toLatin1();
-    const bool isNew = m_copies.IsNew(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                                      frequencyHz, now);
+    const bool isNew = m_copies.IsNew(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), frequencyHz, now);
     if (!isNew && !ownRepeat)
         return true;
     m_delivered.push_back({receiver, packet, now});

@@ -28,6 +28,11 @@ class QWidget;
 class BandReception : public QObject {
     Q_OBJECT
 public:
+    // Receivers held at most: twice what the bank runs at once, so a
+    // receiver whose retirement never came cannot pile up; past it the
+    // oldest (the lowest number: numbers only grow) is forgotten.
+    static constexpr std::size_t kMaxReceiversHeld = 2 * psk31::kMaxBandSignals;
+
     // What the band side needs of the program around it.
     struct Glue {
         std::function<ReceivedLineRules()> rules;           // the checks' settings as they are now
@@ -77,6 +82,7 @@ private:
     void PassLine(const QString& received, uint32_t receiver, double frequencyHz);
     bool IsCopy(const QString& packet, uint32_t receiver, double frequencyHz);
     void LineBroken(uint32_t receiver, int32_t reason);
+    void ForgetBeyondBound();
 
     Glue m_glue;
     BandProfile m_profile;

@@ -30,6 +30,8 @@ public:
     // Lowest frequency first, as the waterfall reads.
     std::vector<SignalRow> Rows() const;
     std::size_t size() const { return m_rows.size(); }
+    // The lowest receiver number held (receivers are numbered as they come); 0 when empty.
+    uint32_t Oldest() const { return m_rows.empty() ? 0 : m_rows.begin()->first; }
 
 private:
     std::map<uint32_t, SignalRow> m_rows;

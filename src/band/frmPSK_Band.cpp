@@ -23,10 +23,7 @@ void frmPSK::BuildBand()
     m_band = std::make_unique<BandReception>(std::move(glue));
 }
 
-void frmPSK::LoadBand()
-{
-    m_band->Load(strIniName());
-}
+void frmPSK::LoadBand() { m_band->Load(strIniName()); }
 
 void frmPSK::mnuSignals_Click()
 {

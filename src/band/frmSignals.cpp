@@ -77,8 +77,9 @@ void frmSignals::Refresh()
         m_table->setItem(r, kFrequency, frequency);
         m_table->setItem(r, kQuality, Cell(QString::number(row.quality), right));
         m_table->setItem(r, kLastLine, Cell(row.lastLine));
-        m_table->setItem(r, kHeard,
-                         Cell(row.lastHeard.isNull() ? QString() : row.lastHeard.toString(QStringLiteral("HH:mm:ss"))));
+        m_table->setItem(
+            r, kHeard,
+            Cell(row.lastHeard.isNull() ? QString() : row.lastHeard.toString(QStringLiteral("HH:mm:ss"))));
     }
     m_table->resizeColumnToContents(kFrequency);
     m_table->resizeColumnToContents(kQuality);

@@ -365,7 +365,7 @@ protected:
 private:
     // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
-    PacketSinks m_heardSinks;  // the line, KISS and AGWPE clients, ...
+    PacketSinks m_heardSinks;       // the line, KISS and AGWPE clients, ...
     RecentlyHeard m_recentlyHeard;  // what the clients were given, for the outbound path
     ReceivedDropReport m_receivedDrops;
     // modem/frmPSK_Transmit.cpp

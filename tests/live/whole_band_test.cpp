@@ -107,11 +107,12 @@ public:
     {
         m_socket.waitForReadyRead(10);
         const QByteArray bytes = m_socket.readAll();
-        for (const AgwPacket& packet : m_reader.Take(
-                 std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())))) {
+        for (const AgwPacket& packet : m_reader.Take(std::span(
+                 reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())))) {
             if (packet.kind != 'K' || packet.data.empty())
                 continue;
-            const Ax25Decoded decoded = DecodeAx25(std::span(packet.data).subspan(1));  // after the KISS port byte
+            const Ax25Decoded decoded
+                = DecodeAx25(std::span(packet.data).subspan(1));  // after the KISS port byte
             lines.push_back(decoded.frame ? FrameToMonitorLine(*decoded.frame) : "(no frame)");
         }
     }
@@ -122,9 +123,9 @@ private:
     AgwReader m_reader;
 };
 
-const QStringList kStation = {QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"),
-                              QStringLiteral("SCAN=FALSE"), QStringLiteral("RX_FREQUENCY=%1").arg(kTunedHz),
-                              QStringLiteral("TX_FREQUENCY=%1").arg(kTunedHz)};
+const QStringList kStation
+    = {QStringLiteral("CALLSIGN=G4ABC"), QStringLiteral("USE_DCD=FALSE"), QStringLiteral("SCAN=FALSE"),
+       QStringLiteral("RX_FREQUENCY=%1").arg(kTunedHz), QStringLiteral("TX_FREQUENCY=%1").arg(kTunedHz)};
 
 }  // namespace
 
@@ -208,11 +209,10 @@ TEST(WholeBand, EveryStationsPacketsReachEveryClientOnceAndTheSignalsWindowTunes
     // text line, the first row the next.
     const int rowX = area->x() + 30;
     const int rowY = area->y() + 4 + 40;
-    ASSERT_TRUE(x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(rowX),
-                                                  QString::number(rowY), QStringLiteral("click"),
-                                                  QStringLiteral("--repeat"), QStringLiteral("2"),
-                                                  QStringLiteral("--delay"), QStringLiteral("80"),
-                                                  QStringLiteral("1")}));
+    ASSERT_TRUE(x.run(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(rowX), QString::number(rowY),
+                       QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
 
     // Every packet, once, at every client.
     const int playMs = static_cast<int>(WavSeconds(wav) * 1000) + 5000;
@@ -220,8 +220,7 @@ TEST(WholeBand, EveryStationsPacketsReachEveryClientOnceAndTheSignalsWindowTunes
         [&] {
             poll();
             return Lines(lineReceived).size() >= AllPackets().size()
-                   && agw.lines.size() >= AllPackets().size()
-                   && Lines(singleReceived).size() >= 2;
+                   && agw.lines.size() >= AllPackets().size() && Lines(singleReceived).size() >= 2;
         },
         playMs);
     QTest::qWait(1500);  // anything more would come now

@@ -164,12 +164,20 @@ TEST_F(BandReceptionTest, BankLinesTakeTheStationsChecks)
     } cases[] = {
         {"noise before the source goes", QStringLiteral("e t ") + good, {}, good.toStdString(), {}, false},
         {"a verifying suffix is stripped", good + suffix, {true, false, {}}, good.toStdString(), {}, true},
-        {"a bad suffix with the check on", good + QStringLiteral("^0000"), {true, false, {}}, {}, LineDrop::FrameCheck,
+        {"a bad suffix with the check on",
+         good + QStringLiteral("^0000"),
+         {true, false, {}},
+         {},
+         LineDrop::FrameCheck,
          false},
         {"no suffix with the check on", good, {true, false, {}}, {}, LineDrop::FrameCheck, false},
         {"a malformed header", QString::fromLatin1("G4AAA>AP\x01RS:x"), {}, {}, LineDrop::BadHeader, false},
-        {"a message for another station under Only My Messages", QStringLiteral("G4AAA>APRS::G4XYZ    :hi{1"),
-         {false, true, QStringLiteral("G4ABC")}, {}, LineDrop::OnlyMyMessages, false},
+        {"a message for another station under Only My Messages",
+         QStringLiteral("G4AAA>APRS::G4XYZ    :hi{1"),
+         {false, true, QStringLiteral("G4ABC")},
+         {},
+         LineDrop::OnlyMyMessages,
+         false},
         {"text, not a packet", QStringLiteral("hello there"), {}, {}, {}, false},
     };
     uint32_t receiver = 10;
@@ -206,6 +214,20 @@ TEST_F(BandReceptionTest, GoneReceiversAreForgotten)
     EXPECT_TRUE(heard.empty());  // nothing a gone receiver held went on
 }
 
+TEST_F(BandReceptionTest, ReceiversWhoseRetirementNeverCameDoNotPileUp)
+{
+    for (uint32_t receiver = 1; receiver <= 1000; ++receiver) {
+        BandEvent signal = Event(BandEvent::Kind::Signal, receiver, 1000);
+        band->Take(signal);
+        Characters(receiver, 1000, QStringLiteral("G4AAA>APRS:half"));
+    }
+    EXPECT_EQ(band->receiversHeld(), BandReception::kMaxReceiversHeld);
+    EXPECT_EQ(band->signalTable().size(), BandReception::kMaxReceiversHeld);
+    // The newest are the ones kept, and they still work.
+    Characters(1000, 1000, QStringLiteral("\r"));
+    EXPECT_EQ(HeardLines(), std::vector<std::string>{"G4AAA>APRS:half"});
+}
+
 TEST_F(BandReceptionTest, TheMainReceiversEventsAreNotTheBanks)
 {
     Characters(0, 1000, QStringLiteral("G4AAA>APRS:main\r"));
@@ -219,10 +241,12 @@ TEST_F(BandReceptionTest, TheProfilesBandSectionIsReadCheckedAndWrittenWithDefau
     const QString ini = dir.path() + QStringLiteral("/sonvale.INI");
     // A new profile gets every key with its default.
     band->Load(ini);
-    EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QStringLiteral("DECODE_ALL"), {}), QStringLiteral("TRUE"));
+    EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QStringLiteral("DECODE_ALL"), {}),
+              QStringLiteral("TRUE"));
     EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QStringLiteral("LOW_HZ"), {}), QStringLiteral("300"));
     EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QStringLiteral("HIGH_HZ"), {}), QStringLiteral("2700"));
-    EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QStringLiteral("MAX_SIGNALS"), {}), QStringLiteral("24"));
+    EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QStringLiteral("MAX_SIGNALS"), {}),
+              QStringLiteral("24"));
     ASSERT_EQ(configured.size(), 1u);
     EXPECT_EQ(configured[0], BandProfile{});
 
@@ -234,31 +258,50 @@ TEST_F(BandReceptionTest, TheProfilesBandSectionIsReadCheckedAndWrittenWithDefau
     } cases[] = {
         {"DECODE_ALL", "FALSE", {false, 300, 2700, 24}, ""},
         {"DECODE_ALL", "off", {false, 300, 2700, 24}, ""},
-        {"DECODE_ALL", "maybe", {true, 300, 2700, 24}, "sonvale: [BAND] DECODE_ALL = maybe is not TRUE or FALSE: TRUE used\n"},
+        {"DECODE_ALL",
+         "maybe",
+         {true, 300, 2700, 24},
+         "sonvale: [BAND] DECODE_ALL = maybe is not TRUE or FALSE: TRUE used\n"},
         {"LOW_HZ", "500", {true, 500, 2700, 24}, ""},
         {"LOW_HZ", "50", {true, 300, 2700, 24}, "sonvale: [BAND] LOW_HZ = 50 is not 100 to 3900: 300 used\n"},
-        {"HIGH_HZ", "4000", {true, 300, 2700, 24}, "sonvale: [BAND] HIGH_HZ = 4000 is not 100 to 3900: 2700 used\n"},
-        {"HIGH_HZ", "350",
+        {"HIGH_HZ",
+         "4000",
          {true, 300, 2700, 24},
-         "sonvale: [BAND] LOW_HZ = 300 and HIGH_HZ = 350 leave less than 100 Hz between them: 300 to 2700 used\n"},
+         "sonvale: [BAND] HIGH_HZ = 4000 is not 100 to 3900: 2700 used\n"},
+        {"HIGH_HZ",
+         "350",
+         {true, 300, 2700, 24},
+         "sonvale: [BAND] LOW_HZ = 300 and HIGH_HZ = 350 leave less than 100 Hz between them: 300 to 2700 "
+         "used\n"},
         {"MAX_SIGNALS", "8", {true, 300, 2700, 8}, ""},
-        {"MAX_SIGNALS", "0", {true, 300, 2700, 24}, "sonvale: [BAND] MAX_SIGNALS = 0 is not 1 to 48: 24 used\n"},
-        {"MAX_SIGNALS", "lots", {true, 300, 2700, 24}, "sonvale: [BAND] MAX_SIGNALS = lots is not 1 to 48: 24 used\n"},
+        {"MAX_SIGNALS",
+         "0",
+         {true, 300, 2700, 24},
+         "sonvale: [BAND] MAX_SIGNALS = 0 is not 1 to 48: 24 used\n"},
+        {"MAX_SIGNALS",
+         "lots",
+         {true, 300, 2700, 24},
+         "sonvale: [BAND] MAX_SIGNALS = lots is not 1 to 48: 24 used\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         QFile::remove(ini);
         IniWriteString(ini, QStringLiteral("BAND"), QString::fromLatin1(c.key), QString::fromLatin1(c.value));
-        BandReception fresh(BandReception::Glue{[] { return ReceivedLineRules{}; }, [](LineDrop) {},
-                                                [](const HeardPacket&) {}, [](int32_t) {},
-                                                [&](const BandProfile& p) { configured.push_back(p); }, {}, {}});
+        BandReception fresh(BandReception::Glue{[] { return ReceivedLineRules{}; },
+                                                [](LineDrop) {},
+                                                [](const HeardPacket&) {},
+                                                [](int32_t) {},
+                                                [&](const BandProfile& p) { configured.push_back(p); },
+                                                {},
+                                                {}});
         testing::internal::CaptureStderr();
         fresh.Load(ini);
         fresh.Load(ini);  // a bad value is said once, however often it is read
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         EXPECT_EQ(fresh.profile(), c.expected);
         // The file keeps what it has.
-        EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QString::fromLatin1(c.key), {}).toStdString(), c.value);
+        EXPECT_EQ(IniReadRaw(ini, QStringLiteral("BAND"), QString::fromLatin1(c.key), {}).toStdString(),
+                  c.value);
     }
 }
 

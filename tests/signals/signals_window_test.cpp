@@ -4,11 +4,11 @@
 // the main receiver to one.
 #include <QAction>
 #include <QApplication>
-#include <QTextBrowser>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "band/BandReception.h"
 #include "gateway/ClientServer.h"
@@ -133,10 +133,13 @@ TEST_F(SignalsWindowTest, TheWindowShowsTheSignalsAndADoubleClickTunesTheReceive
 
     modem->clear();
     const QRect cell = table->visualItemRect(table->item(1, frmSignals::kFrequency));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());  // the press a double-click follows
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      cell.center());  // the press a double-click follows
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.lngRxFrequency, 1601);
-    EXPECT_EQ(modem->matching("fnSetRXFrequency"), std::vector<std::string>{"fnSetRXFrequency(1601, " + std::to_string(w.intScanStepSize) + ", 0)"});
+    EXPECT_EQ(
+        modem->matching("fnSetRXFrequency"),
+        std::vector<std::string>{"fnSetRXFrequency(1601, " + std::to_string(w.intScanStepSize) + ", 0)"});
 
     // A retired receiver's row goes.
     Post(BandEvent::Kind::SignalGone, 8, 0);
@@ -150,7 +153,8 @@ TEST_F(SignalsWindowTest, TheWindowShowsTheSignalsAndADoubleClickTunesTheReceive
 
 TEST_F(SignalsWindowTest, F1InTheWindowOpensItsHelpTopic)
 {
-    QFile::copy(QStringLiteral(SONVALE_SOURCE_DIR "/doc/sonvale.HLP"), dir.filePath(QStringLiteral("sonvale.HLP")));
+    QFile::copy(QStringLiteral(SONVALE_SOURCE_DIR "/doc/sonvale.HLP"),
+                dir.filePath(QStringLiteral("sonvale.HLP")));
     frmPSK& w = MakeWindow();
     w.mnuSignals->trigger();
     frmSignals* signalsWindow = w.band().window();
