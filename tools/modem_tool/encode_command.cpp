@@ -46,13 +46,12 @@ const char* const kEncodeHelp
       "                                  its transmitter's IMD is (products DB\n"
       "                                  under each tone, e.g. imd=-20; none by\n"
       "                                  default) and the rest of the line, sent\n"
-      "                                  with a line end; TEXT '@FILE' sends\n"
+      "                                  between line ends; TEXT '@FILE' sends\n"
       "                                  FILE. Empty lines and lines starting\n"
       "                                  with '#' are skipped. --snr is a 0 dB\n"
       "                                  station's (white noise in 3000 Hz); the\n"
       "                                  recording ends 1 s after the last\n"
-      "                                  station, and a 0 dB station sits at\n"
-      "                                  about -20 dBFS.\n"
+      "                                  station, the whole at about -20 dBFS.\n"
       "\n"
       "Through the channel the audio is scaled to about -20 dBFS overall, so\n"
       "noise and fading peaks fit 16 bits. The same options and seed give the\n"
@@ -107,7 +106,8 @@ std::vector<sim::BandStation> readStations(const std::string& path)
         }
         if (rest.empty())
             throw UsageError(where + ": no text to send");
-        s.text = textForTransmit(rest.rfind('@', 0) == 0 ? readWhole(rest.substr(1)) : rest + "\n");
+        // A line of its own: a line end before it too, as stations start.
+        s.text = textForTransmit(rest.rfind('@', 0) == 0 ? readWhole(rest.substr(1)) : "\n" + rest + "\n");
         stations.push_back(std::move(s));
     }
     if (stations.empty())

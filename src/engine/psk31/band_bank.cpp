@@ -10,7 +10,7 @@ constexpr int kFramesPerSecond = kSampleRate / BandFinder::kHop;
 constexpr int kQuietFrames = static_cast<int>(ReceiverBank::kQuietSeconds * kFramesPerSecond);
 // A receiver's signal still counts as there a little under where it is
 // found: a signal near the threshold neither flickers its receiver away.
-constexpr float kStillThereDb = BandFinder::kFoundDb - 1.5f;
+constexpr float kStillThereDb = BandFinder::kFoundDb - 1.0f;
 // Within this of a receiver's frequency the finder's sum is its signal's.
 constexpr double kOwnSignalHz = 12.0;
 
@@ -20,6 +20,10 @@ int32_t roundHz(double hz) { return static_cast<int32_t>(std::lround(hz)); }
 }  // namespace
 
 void ReceiverBank::Slot::onCharacter(int code) {
+    // What a receiver still held as we started transmitting stays off the
+    // screen, as the main receiver's does.
+    if (bank->transmitting_) return;
+    printed = true;
     bank->events_.postBand(Event::character(code, number, roundHz(rx.trackedFrequency())), false);
 }
 
@@ -71,6 +75,7 @@ void ReceiverBank::configure(const BandSettings& band) {
 void ReceiverBank::setMode(Mode mode) {
     if (mode == mode_) return;
     retireAll(LineBreak::Retuned);
+    heard_.fill(Heard{});
     mode_ = mode;
 }
 
@@ -86,12 +91,12 @@ void ReceiverBank::process(const float* samples, std::size_t count, bool transmi
         // What we hear while we transmit is ourselves, or nothing: the
         // receivers go with what they held, and what the finder and the
         // history saw of it is forgotten when the transmission ends.
-        if (!wasTransmitting_) retireAll(LineBreak::Retuned);
-        wasTransmitting_ = true;
+        transmitting_ = true;
+        retireAll(LineBreak::Retuned);
         return;
     }
-    if (wasTransmitting_) {
-        wasTransmitting_ = false;
+    if (transmitting_) {
+        transmitting_ = false;
         forget();
     }
     std::size_t done = 0;
@@ -126,12 +131,15 @@ void ReceiverBank::forget() {
 }
 
 void ReceiverBank::onFrame() {
+    ++frames_;
     const float stillThere = ratioOf(kStillThereDb);
     for (std::size_t i = 0; i < slotCount_; ++i) {
         Slot& s = *slots_[i];
         if (!s.number) continue;
+        // Noise alone stands up to 2 dB or so over the floor here now and
+        // then: a frame of it does not undo the quiet so far.
         if (finder_.levelAt(s.rx.trackedFrequency(), kOwnSignalHz) >= stillThere)
-            s.quietFrames = 0;
+            s.quietFrames = std::max(0, s.quietFrames - kQuietFrames / 4);
         else if (++s.quietFrames >= kQuietFrames)
             retire(s, LineBreak::SignalStopped);
     }
@@ -150,14 +158,20 @@ void ReceiverBank::onFrame() {
         Slot& s = *slots_[i];
         if (s.number && --s.framesToReport <= 0) report(s, false);
     }
-    for (int p = 0; p < finder_.peakCount(); ++p) spawn(finder_.peak(p));
+    // A new receiver decodes the last seconds at once (some 2 ms of CPU):
+    // a band full of new signals gets its receivers over a few frames, so
+    // no one audio block takes long.
+    spawnedThisFrame_ = 0;
+    for (int p = 0; p < finder_.peakCount() && spawnedThisFrame_ < kMostNewPerFrame; ++p) spawn(finder_.peak(p));
 }
 
 bool ReceiverBank::isProduct(const BandFinder::Peak& peak) const {
     const float stronger = ratioOf(kProductDb);
+    const float splatter = ratioOf(kSplatterDb);
     for (int p = 0; p < finder_.peakCount(); ++p) {
         const BandFinder::Peak& other = finder_.peak(p);
         if (std::abs(other.hz - peak.hz) < kProductReachHz && other.overFloor > peak.overFloor * stronger) return true;
+        if (other.overFloor > peak.overFloor * splatter) return true;
     }
     return false;
 }
@@ -177,18 +191,24 @@ void ReceiverBank::spawn(const BandFinder::Peak& peak) {
     }
     if (!idle || busy >= band_.maxSignals || isProduct(peak)) return;
 
+    const std::size_t start = (historyHead_ + kHistory - historyFill_) % kHistory;
+    const std::size_t first = std::min(historyFill_, kHistory - start);
+    const double remembered = rememberedNear(peak.hz);
+    const double hz = remembered > 0 ? remembered
+                                     : fix_.estimate(history_.data() + start, first, history_.data(),
+                                                     historyFill_ - first, peak.hz, mode_);
     Slot& s = *idle;
+    ++spawnedThisFrame_;
     s.number = ++lastNumber_;
     s.quietFrames = 0;
+    s.printed = false;
     s.rx.setMode(mode_);
-    s.rx.setFrequency(peak.hz);
+    s.rx.setFrequency(hz);
     s.rx.reset();
     s.rx.setSquelch(squelch(), squelchSpeed_);
     report(s, true);
     // The signal has been on for a second or so before it was found: its
     // receiver starts where the history does.
-    const std::size_t start = (historyHead_ + kHistory - historyFill_) % kHistory;
-    const std::size_t first = std::min(historyFill_, kHistory - start);
     s.rx.process(history_.data() + start, first, s);
     s.rx.process(history_.data(), historyFill_ - first, s);
 }
@@ -198,8 +218,22 @@ void ReceiverBank::report(Slot& slot, bool first) {
     events_.postBand(Event::signal(slot.number, roundHz(slot.rx.trackedFrequency()), slot.rx.quality()), !first);
 }
 
+double ReceiverBank::rememberedNear(double hz) const {
+    const auto reach = static_cast<int64_t>(kRememberSeconds * kFramesPerSecond);
+    double best = 0;
+    for (const Heard& h : heard_)
+        if (h.frame >= 0 && frames_ - h.frame <= reach && std::abs(h.hz - hz) <= kSameStationHz &&
+            (best == 0 || std::abs(h.hz - hz) < std::abs(best - hz)))
+            best = h.hz;
+    return best;
+}
+
 void ReceiverBank::retire(Slot& slot, LineBreak why) {
     if (!slot.number) return;
+    if (why == LineBreak::SignalStopped && slot.printed) {
+        heard_[heardNext_] = {slot.rx.trackedFrequency(), frames_};
+        heardNext_ = (heardNext_ + 1) % kRemembered;
+    }
     slot.rx.flush(slot);
     events_.postBand(Event::lineBroken(why, slot.number), false);
     events_.postBand(Event::signalGone(slot.number), false);

@@ -5,7 +5,8 @@
 // with no receiver within kSameSignalHz gets one, tuned to it and allowed
 // kAfcLimitHz of AFC, which first decodes the last kHistorySeconds of audio:
 // the second or so it took to find the signal holds the preamble and the
-// start of the text. A receiver is retired when nothing has stood over the
+// start of the text. It is tuned where CarrierFix puts the carrier in that
+// audio. A receiver is retired when nothing has stood over the
 // noise at its frequency for kQuietSeconds, when it has come within
 // kSameSignalHz of an older one (two on one signal: the newer goes), or
 // when the band, the mode or the transmitter says so.
@@ -14,11 +15,15 @@
 // products: copies of its own keying, garbled) gets no receiver: a signal
 // within kProductReachHz of one kProductDb or more stronger is taken for
 // such a product. Stations are 60 Hz apart and more, and a clean one 10 dB
-// weaker than its neighbour is still heard.
+// weaker than its neighbour is still heard. A station 50 dB over the noise
+// (in 3000 Hz) keys sidebands over it across the whole band, with peaks
+// of their own: nothing kSplatterDb or more under the strongest signal is
+// taken for a station (a weak one at -15 dB SNR beside a local one at +20
+// dB is still heard).
 //
-// Everything here runs on the audio thread: the receivers are made on the
-// control thread (Engine::setBand) and handed over; nothing allocates,
-// locks or blocks.
+// Everything here runs on the audio thread: the bank and its receivers are
+// made on the control thread (Engine::setBand) and handed over; nothing
+// allocates, locks or blocks.
 #pragma once
 
 #include <array>
@@ -26,6 +31,7 @@
 #include <cstdint>
 
 #include "psk31/band_finder.h"
+#include "psk31/band_tuning.h"
 #include "psk31/engine.h"
 #include "psk31/receiver.h"
 
@@ -45,9 +51,12 @@ public:
     static constexpr double kSameSignalHz = 30.0;
     static constexpr double kProductReachHz = 56.0;
     static constexpr float kProductDb = 13.0f;
+    static constexpr float kSplatterDb = 45.0f;
     static constexpr double kQuietSeconds = 4.0;
     static constexpr double kHistorySeconds = 3.0;
+    static_assert(kHistorySeconds * 500 < CarrierFix::kMaxBaseband);
     static constexpr int kLeastSquelch = 25;
+    static constexpr int kMostNewPerFrame = 4;
 
     // One receiver and what the bank knows of it.
     class Slot : public ReceiverSink {
@@ -62,6 +71,7 @@ public:
         uint32_t number = 0;  // 0: idle
         int quietFrames = 0;
         int framesToReport = 0;
+        bool printed = false;
     };
 
     explicit ReceiverBank(BandEvents& events);
@@ -90,17 +100,34 @@ private:
     void retireAll(LineBreak why);
     void report(Slot& slot, bool first);
     void forget();
+    double rememberedNear(double hz) const;
     int squelch() const { return squelchLevel_ > kLeastSquelch ? squelchLevel_ : kLeastSquelch; }
 
     BandEvents& events_;
     BandFinder finder_;
+    CarrierFix fix_;
     std::array<Slot*, kMaxBandSignals> slots_{};
     std::size_t slotCount_ = 0;
     BandSettings band_{false, 300, 2700, 0};
     Mode mode_ = Mode::Bpsk;
     int squelchLevel_ = 0, squelchSpeed_ = 0;
     uint32_t lastNumber_ = 0;
-    bool wasTransmitting_ = false;
+    int64_t frames_ = 0;
+    // Where receivers that copied a station were when it went quiet: the
+    // station's next transmission is tuned there at once (an APRS station
+    // keeps its frequency), which the carrier fix can only come near on a
+    // weak QPSK31 signal.
+    struct Heard {
+        double hz = 0;
+        int64_t frame = -1;
+    };
+    static constexpr int kRemembered = 64;
+    static constexpr double kRememberSeconds = 600.0;
+    static constexpr double kSameStationHz = 6.0;
+    std::array<Heard, kRemembered> heard_{};
+    int heardNext_ = 0;
+    int spawnedThisFrame_ = 0;
+    bool transmitting_ = false;
 
     static constexpr std::size_t kHistory = static_cast<std::size_t>(kHistorySeconds * kSampleRate);
     std::array<float, kHistory> history_{};

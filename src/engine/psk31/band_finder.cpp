@@ -8,11 +8,11 @@ namespace {
 
 constexpr int kHalfSum = 4;       // bins either side in the 35 Hz sum
 constexpr int kPeakReach = 6;     // a peak is the largest within 23 Hz either side
-constexpr int kCentroidBins = 3;  // 12 Hz either side
+constexpr int kCentroidBins = 5;  // 20 Hz either side: a PSK31 signal's main lobe
 constexpr float kAverage = 1.0f / 8.0f;
 // Frames before the average means anything: a fresh start finds nothing in
-// its first half second.
-constexpr int kSettleFrames = 4;
+// its first second.
+constexpr int kSettleFrames = 8;
 
 }  // namespace
 
@@ -95,10 +95,14 @@ void BandFinder::frame() {
             // Ties go to the lower bin, so a flat top gives one peak.
             highest = k == b || (k < b ? summed_[k] < s : summed_[k] <= s);
         if (!highest) continue;
+        // The signal's power alone (the noise's taken off), so the centroid
+        // is not pulled towards the middle of the bins it looks at.
+        const double noise = floor_ / (2 * kHalfSum + 1);
         double weight = 0, moment = 0;
         for (int k = b - kCentroidBins; k <= b + kCentroidBins; ++k) {
-            weight += average_[k];
-            moment += average_[k] * k;
+            const double signal = std::max(0.0, average_[k] - noise);
+            weight += signal;
+            moment += signal * k;
         }
         peaks_[peakCount_++] = {weight > 0 ? moment / weight * kBinHz : b * kBinHz, s / floor_};
     }

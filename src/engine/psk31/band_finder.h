@@ -7,7 +7,8 @@
 // it holds while signals fill half of it. A signal is a local maximum of the
 // sum kFoundDb or more over the floor: about -16 dB SNR (in 3000 Hz) for a
 // signal that has been on for a second. Its frequency is the centroid of the
-// power within 12 Hz of it, so a BPSK31 idle's two tones give their middle.
+// power within 20 Hz of it over the noise, so a BPSK31 idle's two tones give
+// their middle.
 #pragma once
 
 #include <array>

@@ -25,17 +25,19 @@ constexpr std::size_t kBlock = 1024;   // audio is converted in pieces of this s
 constexpr int kCwTextSize = 128;
 
 struct Command {
-    enum class Kind { Start, Abort, Clear, CwText, FlushRx, AddBandReceiver } kind;
+    enum class Kind { Start, Abort, Clear, CwText, FlushRx, AddBank, AddBandReceiver } kind;
     int arg = 0;
     uint64_t mark = 0;  // the transmit queue's mark when the command was given
     std::array<char, kCwTextSize> text{};
-    ReceiverBank::Slot* bandReceiver = nullptr;  // AddBandReceiver: made on the control thread
+    // Made on the control thread: the bank (AddBank), one of its receivers (AddBandReceiver).
+    ReceiverBank* bank = nullptr;
+    ReceiverBank::Slot* bandReceiver = nullptr;
 };
 
 }  // namespace
 
 struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
-    Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity), bank(*this) {}
+    Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity) {}
 
     // ---- shared settings (written by the control thread) ----
     std::atomic<int> rxFrequency{1000}, afcLimit{50}, rxMode{0};
@@ -45,8 +47,9 @@ struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
     std::atomic<uint32_t> txBitsInHand{0};  // audio thread: the transmitter's unsent bits
     std::atomic<bool> bandEnabled{false};
     std::atomic<int> bandLowHz{300}, bandHighHz{2700}, bandMaxSignals{0};
-    // The bank's receivers, made by setBand() and handed to the audio path;
-    // they live as long as the engine.
+    // The receiver bank and its receivers, made by setBand() and handed to
+    // the audio path; they live as long as the engine.
+    std::unique_ptr<ReceiverBank> bankMade;
     std::vector<std::unique_ptr<ReceiverBank::Slot>> bandReceivers;
     SpscQueue<Command> commands;
     TxItemQueue txQueue;
@@ -54,7 +57,7 @@ struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
 
     // ---- audio thread ----
     Receiver rx;
-    ReceiverBank bank;
+    ReceiverBank* bank = nullptr;  // none until setBand() first turns it on
     Transmitter tx;
     SpectrumAnalyzer spectrum;
     std::array<Event, 16384> pending{};  // characters waiting for room in `events`
@@ -62,6 +65,7 @@ struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
     std::array<float, kBlock> buffer{};
     int applied[7] = {-1, -1, -1, -1, -1, -1, -1};
     BandSettings bandApplied{false, 300, 2700, 0};
+    int bankApplied[3] = {-1, -1, -1};
     int rxClock = 0, txClock = 0;
     bool rxSeen = false;
 
@@ -117,13 +121,22 @@ struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
         if (now[3] != applied[3] || now[4] != applied[4]) rx.setSquelch(now[3], now[4]);
         if (now[5] != applied[5]) tx.setFrequency(now[5]);
         if (now[6] != applied[6]) tx.setCwWpm(10 + 5 * now[6]);
-        if (now[2] != applied[2]) bank.setMode(static_cast<Mode>(now[2]));
-        if (now[3] != applied[3] || now[4] != applied[4]) bank.setSquelch(now[3], now[4]);
         std::copy(std::begin(now), std::end(now), applied);
+        applyBand(false);
+    }
+
+    // The bank takes the mode, the squelch and its band from the settings,
+    // all of them when it has just come.
+    void applyBand(bool all) {
+        if (!bank) return;
         const BandSettings band{bandEnabled.load(), bandLowHz.load(), bandHighHz.load(), bandMaxSignals.load()};
-        if (band.enabled != bandApplied.enabled || band.lowHz != bandApplied.lowHz ||
+        const int now[3] = {rxMode.load(), squelchLevel.load(), squelchSpeed.load()};
+        if (all || now[0] != bankApplied[0]) bank->setMode(static_cast<Mode>(now[0]));
+        if (all || now[1] != bankApplied[1] || now[2] != bankApplied[2]) bank->setSquelch(now[1], now[2]);
+        if (all || band.enabled != bandApplied.enabled || band.lowHz != bandApplied.lowHz ||
             band.highHz != bandApplied.highHz || band.maxSignals != bandApplied.maxSignals)
-            bank.configure(band);
+            bank->configure(band);
+        std::copy(std::begin(now), std::end(now), bankApplied);
         bandApplied = band;
     }
 
@@ -154,10 +167,14 @@ struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
                     break;
                 case Command::Kind::FlushRx:
                     rx.flush(*this);
-                    bank.flush();
+                    if (bank) bank->flush();
+                    break;
+                case Command::Kind::AddBank:
+                    bank = c.bank;
+                    applyBand(true);
                     break;
                 case Command::Kind::AddBandReceiver:
-                    bank.adopt(c.bandReceiver);
+                    if (bank) bank->adopt(c.bandReceiver);
                     break;
             }
         }
@@ -193,7 +210,7 @@ void Engine::processRx(const int16_t* samples, std::size_t count) {
         if (e.spectrum.process(samples + done, n)) e.publishSpectrum();
         for (std::size_t i = 0; i < n; ++i) e.buffer[i] = samples[done + i] * (1.0f / 32768.0f);
         e.rx.process(e.buffer.data(), n, e);
-        e.bank.process(e.buffer.data(), n, e.tx.active());
+        if (e.bank) e.bank->process(e.buffer.data(), n, e.tx.active());
         int db;
         if (e.rx.takeImd(db)) e.post(Event::imdReading(db));
         done += n;
@@ -248,11 +265,16 @@ void Engine::setSquelch(int level, int speed) {
 void Engine::setBand(const BandSettings& band) {
     Impl& e = *d;
     const int wanted = std::clamp(band.maxSignals, 0, kMaxBandSignals);
-    // Receivers are made here, never on the audio path: as many as asked
-    // for so far, kept for the engine's life.
-    while (band.enabled && static_cast<int>(e.bandReceivers.size()) < wanted) {
+    // The bank and its receivers are made here, never on the audio path: as
+    // many receivers as asked for so far, kept for the engine's life.
+    if (band.enabled && !e.bankMade) {
+        auto bank = std::make_unique<ReceiverBank>(e);
+        Command c{Command::Kind::AddBank, 0, 0, {}, bank.get()};
+        if (e.commands.push(c)) e.bankMade = std::move(bank);
+    }
+    while (e.bankMade && band.enabled && static_cast<int>(e.bandReceivers.size()) < wanted) {
         auto slot = std::make_unique<ReceiverBank::Slot>();
-        Command c{Command::Kind::AddBandReceiver, 0, 0, {}, slot.get()};
+        Command c{Command::Kind::AddBandReceiver, 0, 0, {}, nullptr, slot.get()};
         if (!e.commands.push(c)) break;  // the audio path is not taking commands: next time
         e.bandReceivers.push_back(std::move(slot));
     }
@@ -325,7 +347,7 @@ void Engine::audioStopped() {
     e.rx.flush(e);
     e.post(Event::lineBroken(LineBreak::AudioStopped));
     e.rx.reset();
-    e.bank.audioStopped();
+    if (e.bank) e.bank->audioStopped();
 }
 
 void Engine::flushRx() {

@@ -6,7 +6,8 @@
 namespace sim {
 namespace {
 
-// As throughChannel(): a 0 dB station's keyed signal at this RMS.
+// As throughChannel(): the whole recording at this RMS, about -20 dBFS, so
+// many stations and their noise fit 16 bits.
 constexpr double kTargetRms = 3000.0;
 
 // A cubic transfer curve whose products beside a two-tone signal of peak 1
@@ -58,7 +59,10 @@ BandRecording bandRecording(const std::vector<BandStation>& stations, const Band
     if (sigma > 0)
         for (double& v : mix) v += sigma * noise.next();
 
-    out.audio.gain = referencePower > 0 ? kTargetRms / std::sqrt(referencePower) : 1.0;
+    double power = 0.0;
+    for (double v : mix) power += v * v;
+    power /= double(std::max<std::size_t>(length, 1));
+    out.audio.gain = power > 0 ? kTargetRms / std::sqrt(power) : 1.0;
     out.audio.samples.resize(length);
     for (std::size_t n = 0; n < length; ++n) {
         const double v = std::round(out.audio.gain * mix[n]);

@@ -37,7 +37,7 @@ struct BandSpan {
 };
 
 struct BandRecording {
-    ChannelOutput audio;  // scaled as throughChannel() scales: about -20 dBFS for a 0 dB station
+    ChannelOutput audio;  // scaled as throughChannel() scales: the whole at about -20 dBFS
     std::vector<BandSpan> spans;
 };
 
