@@ -333,7 +333,6 @@ public:
     QAction* mnuUseDCD = nullptr;
     QAction* mnuOnlyMyMessages = nullptr;
     QAction* mnuAutoCaptureLocators = nullptr;
-    QAction* mnuSignals = nullptr;
     QAction* mnuClear = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpAbout = nullptr;

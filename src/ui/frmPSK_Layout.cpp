@@ -86,8 +86,8 @@ void frmPSK::BuildMenus()
     mnuAutoCaptureLocators->setCheckable(true);
     connect(mnuAutoCaptureLocators, &QAction::triggered, this, [this] { mnuAutoCaptureLocators_Click(); });
     options->addSeparator();
-    mnuSignals = options->addAction(tr("S&ignals..."));
-    connect(mnuSignals, &QAction::triggered, this, [this] { mnuSignals_Click(); });
+    QAction* signalsEntry = options->addAction(tr("S&ignals..."));
+    connect(signalsEntry, &QAction::triggered, this, [this] { mnuSignals_Click(); });
 
     mnuClear = menuBar()->addAction(tr("&Clear"));
     connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });

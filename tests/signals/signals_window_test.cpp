@@ -20,6 +20,17 @@
 
 namespace {
 
+// The Options menu's "Signals..." entry.
+QAction& SignalsEntry(frmPSK& w)
+{
+    for (QAction* action : w.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("S&ignals..."))
+            return *action;
+    ADD_FAILURE() << "no Signals... entry";
+    static QAction none;
+    return none;
+}
+
 class SignalsWindowTest : public ProgramFixture {
 protected:
     void SetUp() override
@@ -115,7 +126,7 @@ TEST_F(SignalsWindowTest, TheWindowShowsTheSignalsAndADoubleClickTunesTheReceive
     Post(BandEvent::Kind::Signal, 7, 1600.4, 80);
     Post(BandEvent::Kind::Signal, 8, 700, 55);
     BankHears(7, 1601, QStringLiteral("G4BBB>APRS:>two\r"));
-    w.mnuSignals->trigger();
+    SignalsEntry(w).trigger();
     frmSignals* signalsWindow = w.band().window();
     ASSERT_NE(signalsWindow, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(signalsWindow));
@@ -146,7 +157,7 @@ TEST_F(SignalsWindowTest, TheWindowShowsTheSignalsAndADoubleClickTunesTheReceive
     EXPECT_TRUE(WaitFor([&] { return table->rowCount() == 1; }));
     signalsWindow->close();
     EXPECT_EQ(ClientGetsBeforeEnd(), "");
-    w.mnuSignals->trigger();  // opens again, the same window
+    SignalsEntry(w).trigger();  // opens again, the same window
     EXPECT_EQ(w.band().window(), signalsWindow);
     EXPECT_TRUE(signalsWindow->isVisible());
 }
@@ -156,7 +167,7 @@ TEST_F(SignalsWindowTest, F1InTheWindowOpensItsHelpTopic)
     QFile::copy(QStringLiteral(SONVALE_SOURCE_DIR "/doc/sonvale.HLP"),
                 dir.filePath(QStringLiteral("sonvale.HLP")));
     frmPSK& w = MakeWindow();
-    w.mnuSignals->trigger();
+    SignalsEntry(w).trigger();
     frmSignals* signalsWindow = w.band().window();
     ASSERT_NE(signalsWindow, nullptr);
     QApplication::setActiveWindow(signalsWindow);
