@@ -207,7 +207,8 @@ public:
     void setSquelch(int level, int speed);  // level 0..100, speed 0 fast, 1 slow
     // The receiver bank (see BandSettings). Enabled = false retires every
     // bank receiver, each with its LineBroken and SignalGone. The first call
-    // that turns it on makes its receivers (some 15 MB).
+    // that turns it on makes the bank (0.7 MB), and each call as many
+    // receivers as maxSignals asks for beyond those made (0.3 MB each).
     void setBand(const BandSettings& band);
     void setTxFrequency(int hz);  // kLowestCarrierHz..kHighestCarrierHz
     void startTx(Mode mode);      // begins with the preamble of reversals
