@@ -38,6 +38,12 @@ EngineModem::EngineModem(const EngineModemOptions& options, SerialOpener opener)
       m_audio(m_engineAudio, options.rxFile, options.txFile),
       m_pump([this](psk31::Event& e) { return m_engine.pollEvent(e); },
              [this](const psk31::Event& e) {
+                 // The bank's receivers go to the band side; the main
+                 // receiver's events are the window's messages.
+                 if (e.receiver != 0) {
+                     PostBandEvent(BandEventFor(e));
+                     return;
+                 }
                  const ModemMessage m = ModemMessageFor(e);
                  PostModemMessage(m_hwnd, m.number, m.wParam, m.lParam);
              },

@@ -57,6 +57,7 @@ public:
     void SetPtt(const PttSettings& settings) override;
     PttState KeyPtt() override;
     void ReleasePtt() override;
+    void SetBand(const psk31::BandSettings& band) override { m_engine.setBand(band); }
 
     // Keyed or being keyed.
     bool keyed() const { return m_ptt->state() == PttState::Keyed || m_ptt->state() == PttState::Keying; }

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "band/BandEvent.h"
 #include "modem/ModemFunctions.h"
 #include "psk31/engine.h"
 
@@ -60,3 +62,12 @@ void DetachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg);
 // loop. Messages for which nothing is attached when they are delivered are
 // dropped.
 void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam);
+
+// The receiver bank's events (receivers 1, 2, ...) do not become window
+// messages: they are queued the same way, in order with the messages, for
+// the one band listener. None set (empty): they are dropped when delivered.
+using BandListener = std::function<void(const BandEvent&)>;
+void SetBandListener(BandListener listener);
+void PostBandEvent(const BandEvent& event);
+// What a bank receiver's engine event is to the band side.
+BandEvent BandEventFor(const psk31::Event& event);

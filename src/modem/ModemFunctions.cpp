@@ -77,3 +77,4 @@ void fnSetSoundCardName(const std::string& utf8) { Backend()->SetSoundCardName(u
 void fnSetPtt(const PttSettings& settings) { Backend()->SetPtt(settings); }
 PttState fnKeyPtt() { return Backend()->KeyPtt(); }
 void fnReleasePtt() { Backend()->ReleasePtt(); }
+void fnSetBand(const psk31::BandSettings& band) { Backend()->SetBand(band); }

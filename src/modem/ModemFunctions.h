@@ -23,6 +23,7 @@
 #include <string>
 
 #include "audio/SoundCardCodes.h"
+#include "psk31/engine.h"
 #include "psk31/tx_items.h"
 #include "ptt/PttSettings.h"
 #include "ptt/PttSwitch.h"
@@ -77,6 +78,10 @@ public:
     virtual void SetPtt(const PttSettings& settings) { (void)settings; }
     virtual PttState KeyPtt() { return PttState::Keyed; }
     virtual void ReleasePtt() {}
+    // The receiver bank beside the main receiver ([BAND]); its receivers'
+    // events go to the band listener (MessageHook.h). Backends without a
+    // bank ignore it.
+    virtual void SetBand(const psk31::BandSettings&) {}
 };
 
 // Installs the backend the fn* functions forward to (the previous one is
@@ -153,3 +158,5 @@ void fnSetSoundCardName(const std::string& utf8);
 void fnSetPtt(const PttSettings& settings);
 PttState fnKeyPtt();
 void fnReleasePtt();
+// Not one of the modem's original functions either: the whole-band receiver.
+void fnSetBand(const psk31::BandSettings& band);

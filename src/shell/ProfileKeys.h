@@ -14,6 +14,7 @@ inline constexpr QLatin1StringView kAudio{"AUDIO"};
 inline constexpr QLatin1StringView kKiss{"KISS"};
 inline constexpr QLatin1StringView kAgw{"AGW"};
 inline constexpr QLatin1StringView kPtt{"PTT"};
+inline constexpr QLatin1StringView kBand{"BAND"};
 
 // [SETUP]
 inline constexpr QLatin1StringView kSoundCard{"SOUND_CARD"};
@@ -64,5 +65,10 @@ inline constexpr QLatin1StringView kPttHamlibDevice{"HAMLIB_DEVICE"};
 inline constexpr QLatin1StringView kPttHamlibBaud{"HAMLIB_BAUD"};
 inline constexpr QLatin1StringView kPttCm108Device{"CM108_DEVICE"};
 inline constexpr QLatin1StringView kPttCm108Gpio{"CM108_GPIO"};
+// [BAND]
+inline constexpr QLatin1StringView kDecodeAll{"DECODE_ALL"};
+inline constexpr QLatin1StringView kLowHz{"LOW_HZ"};
+inline constexpr QLatin1StringView kHighHz{"HIGH_HZ"};
+inline constexpr QLatin1StringView kMaxSignals{"MAX_SIGNALS"};
 
 }  // namespace profile

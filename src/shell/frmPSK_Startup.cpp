@@ -12,6 +12,7 @@
 #include <cstdio>
 #include "ui/UpDownScrollBar.h"
 
+#include "band/BandReception.h"
 #include "gateway/ClientServer.h"
 #include "shell/ContextIDs.h"
 #include "shell/INI.h"
@@ -131,6 +132,7 @@ bool frmPSK::Form_Load()
     // The modem's notifications reach WindowProc from here on.
     for (uint32_t message : kNotifications)
         AttachMessage(this, hWnd(), message);
+    SetBandListener([this](const BandEvent& event) { band().Take(event); });
     // The first sound-card start. On purpose, a failure does not end
     // start-up: a gateway whose card is missing or busy still serves its
     // clients (they get what is heard once the card is back, and their
@@ -151,6 +153,7 @@ bool frmPSK::Form_Load()
     m_server->StartServer();
     LoadLimits();  // its section goes after the server's in a new profile
     StartTncServers();
+    LoadBand();  // [BAND] comes last in a new profile
     Timer1->start();
     return true;
 }
@@ -168,9 +171,11 @@ void frmPSK::Form_Unload()
     m_receivedDrops.Close();
     for (uint32_t message : kNotifications)
         DetachMessage(this, hWnd(), message);
+    SetBandListener({});
     RememberWindowState();
     SaveSettings();
     HelpQuit();
+    band().CloseWindow();
     m_instanceLock.reset();
 }
 

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "band/BandReception.h"
 #include "gateway/ClientServer.h"
 #include "gateway/TncServer.h"
 #include "radio/RadioState.h"
@@ -63,6 +64,7 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
     m_heardSinks.Add(*m_server);
     m_heardSinks.Add(*m_kissServer);
     m_heardSinks.Add(*m_agwServer);
+    BuildBand();
 
     // The window sees key presses before its controls (F2 cycles the mode).
     qApp->installEventFilter(this);

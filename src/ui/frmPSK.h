@@ -47,6 +47,7 @@ class frmCoreMess;
 class frmSetup;
 class clsMacro;
 struct RadioState;
+class BandReception;
 
 class frmPSK : public QMainWindow, public ISubclass {
     Q_OBJECT
@@ -158,6 +159,12 @@ public:
 
     // ---- the Only My Messages switch (gateway/frmPSK_OnlyMyMessages.cpp) -----
     void mnuOnlyMyMessages_Click();
+
+    // ---- the whole band beside the main receiver (band/frmPSK_Band.cpp) ------
+    // The Signals window; the [BAND] section read, and given to the modem.
+    void mnuSignals_Click();
+    void LoadBand();
+    BandReception& band() { return *m_band; }
 
     // ---- the network TNC ports beside the line port (gateway/frmPSK_TncPorts.cpp)
     void StartTncServers();
@@ -283,6 +290,8 @@ public:
     void chkLockTx_Click();
     void chkScan_Click();
     void picWFall_MouseDown(int x);
+    // The main receiver to hz, as a click on the waterfall puts it.
+    void TuneRxTo(int32_t hz);
     void picQuality_MouseDown(int y);
     bool blnLockTx = false;
     bool blnSettingRx = false;
@@ -373,7 +382,6 @@ protected:
 private:
     // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
-    void CheckReceivedLine(const QString& line);
     PacketSinks m_heardSinks;       // the line, KISS and AGWPE clients, ...
     RecentlyHeard m_recentlyHeard;  // what the clients were given, for the outbound path
     ReceivedDropReport m_receivedDrops;
@@ -446,6 +454,9 @@ private:
     std::unique_ptr<ClientServer> m_server;
     std::unique_ptr<TncServer> m_kissServer;
     std::unique_ptr<TncServer> m_agwServer;
+    // band/frmPSK_Band.cpp
+    void BuildBand();
+    std::unique_ptr<BandReception> m_band;
     std::unique_ptr<QLockFile> m_instanceLock;
 };
 

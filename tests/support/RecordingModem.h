@@ -59,6 +59,7 @@ public:
     uint32_t GetTXBitsHanded() override { return m_log->txBitsHanded; }
     PttState KeyPtt() override { return m_log->pttAnswer; }
     void ReleasePtt() override { m_log->calls.push_back("fnReleasePtt()"); }
+    void SetBand(const psk31::BandSettings& band) override;
 
 private:
     std::shared_ptr<ModemLog> m_log;
