@@ -47,14 +47,15 @@ struct BandRun {
 };
 
 // `stopAt` > 0: the bank is turned off there, the run goes on to the end.
+// `startAt` > 0: the bank is turned on only there.
 BandRun receive(const std::vector<int16_t>& audio, Mode mode, bool withBank = true, std::size_t stopAt = 0,
-                int mainHz = 1000)
+                int mainHz = 1000, std::size_t startAt = 0)
 {
     Engine engine;
     engine.setRxMode(mode);
     engine.setRxFrequency(mainHz);
     engine.setSquelch(25, 0);
-    if (withBank)
+    if (withBank && !startAt)
         engine.setBand(BandSettings{});
     BandRun run;
     std::size_t at = 0;
@@ -71,6 +72,8 @@ BandRun receive(const std::vector<int16_t>& audio, Mode mode, bool withBank = tr
     constexpr std::size_t kBlock = 1024;
     bool stopped = false;
     for (; at < audio.size(); at += kBlock) {
+        if (withBank && startAt && at >= startAt && at < startAt + kBlock)
+            engine.setBand(BandSettings{});
         if (stopAt && !stopped && at >= stopAt) {
             engine.setBand(BandSettings{false});
             stopped = true;
@@ -159,6 +162,55 @@ TEST(ReceiverBank, DecodesEveryStationWithAReceiverOfItsOwn)
         EXPECT_EQ(started, gone);
         EXPECT_LE(started.size(), 6u);
     }
+}
+
+// Every line the bank's receivers ended (what follows a receiver's last
+// line end is no line: a noise tail, dropped with the line break).
+std::vector<std::string> linesOf(const BandRun& run)
+{
+    std::vector<std::string> out;
+    for (const auto& [receiver, text] : run.text) {
+        std::string line;
+        for (char c : text) {
+            if (c != '\r' && c != '\n') {
+                line.push_back(c);
+                continue;
+            }
+            if (!line.empty())
+                out.push_back(line);
+            line.clear();
+        }
+    }
+    return out;
+}
+
+// A clean, strong station sending two packets in one transmission, a few
+// line ends apart: the bank copies it as a receiver tuned to it does, and
+// prints nothing else (a garbled source is still a sound header).
+TEST(ReceiverBank, CopiesACleanStationsPacketsWhole)
+{
+    const std::string first = "G4CCC>APRS:>third at 160 s";
+    const std::string second = "G4CCC>APRS:>again at 1600";
+    sim::BandStation s = station(1600, 2.0, first, 3);
+    s.text = "\r" + first + "\r\r\r\r" + second + "\r";
+    for (uint64_t seed : {1, 2, 3, 5, 8}) {
+        SCOPED_TRACE(seed);
+        const BandRun run = receive(record({s}, Mode::Bpsk, 15.0, seed), Mode::Bpsk);
+        EXPECT_EQ(linesOf(run), (std::vector<std::string>{first, second}));
+    }
+}
+
+// The bank turned on while a station is mid-line: its receiver's history
+// starts within that line, whose end is no packet of its own.
+TEST(ReceiverBank, DeliversNoLineWhoseStartItMissed)
+{
+    const std::string packet = std::string(kLines[0]) + " with a longer comment to keep it on the air";
+    const std::string next = kLines[1];
+    sim::BandStation s = station(1200, 0.5, packet);
+    s.text = "\r" + packet + "\r" + next + "\r";
+    const std::vector<int16_t> audio = record({s}, Mode::Bpsk, 10.0);
+    const BandRun run = receive(audio, Mode::Bpsk, true, 0, 1000, 8 * kSampleRate);
+    EXPECT_EQ(linesOf(run), std::vector<std::string>{next});
 }
 
 TEST(ReceiverBank, NeverGivesANumberTwice)

@@ -13,6 +13,9 @@ constexpr int kQuietFrames = static_cast<int>(ReceiverBank::kQuietSeconds * kFra
 constexpr float kStillThereDb = BandFinder::kFoundDb - 1.0f;
 // Within this of a receiver's frequency the finder's sum is its signal's.
 constexpr double kOwnSignalHz = 12.0;
+constexpr int kSettleFrames = static_cast<int>(ReceiverBank::kSettleSeconds * kFramesPerSecond);
+// A sighting missed for up to this many frames is the same signal.
+constexpr int kSightingGapFrames = 2;
 
 float ratioOf(float db) { return std::pow(10.0f, db / 10.0f); }
 int32_t roundHz(double hz) { return static_cast<int32_t>(std::lround(hz)); }
@@ -23,11 +26,19 @@ void ReceiverBank::Slot::onCharacter(int code) {
     // What a receiver still held as we started transmitting stays off the
     // screen, as the main receiver's does.
     if (bank->transmitting_) return;
+    if (!lineStartHeard) {
+        lineStartHeard = code == '\r' || code == '\n';
+        return;
+    }
     printed = true;
     bank->events_.postBand(Event::character(code, number, roundHz(rx.trackedFrequency())), false);
 }
 
-void ReceiverBank::Slot::onLineBroken(LineBreak why) { bank->events_.postBand(Event::lineBroken(why, number), false); }
+void ReceiverBank::Slot::onLineBroken(LineBreak why) {
+    // A retune decodes the last seconds again, from within a line.
+    if (why == LineBreak::Retuned) lineStartHeard = false;
+    bank->events_.postBand(Event::lineBroken(why, number), false);
+}
 
 ReceiverBank::ReceiverBank(BandEvents& events) : events_(events) {}
 
@@ -127,6 +138,7 @@ void ReceiverBank::audioStopped() {
 
 void ReceiverBank::forget() {
     finder_.reset();
+    sightings_.fill(Sighting{});
     historyHead_ = historyFill_ = 0;
 }
 
@@ -161,8 +173,32 @@ void ReceiverBank::onFrame() {
     // A new receiver decodes the last seconds at once (some 2 ms of CPU):
     // a band full of new signals gets its receivers over a few frames, so
     // no one audio block takes long.
+    noteSightings();
     spawnedThisFrame_ = 0;
     for (int p = 0; p < finder_.peakCount() && spawnedThisFrame_ < kMostNewPerFrame; ++p) spawn(finder_.peak(p));
+}
+
+void ReceiverBank::noteSightings() {
+    for (int p = 0; p < finder_.peakCount(); ++p) {
+        const double hz = finder_.peak(p).hz;
+        Sighting* same = nullptr;
+        Sighting* free = nullptr;
+        for (Sighting& s : sightings_) {
+            const bool current = s.since >= 0 && frames_ - s.seen <= kSightingGapFrames;
+            if (current && s.seen != frames_ && std::abs(s.hz - hz) < kSameSignalHz) same = &s;
+            if (!current && !free) free = &s;
+        }
+        if (!same && !free) continue;
+        if (!same) *(same = free) = Sighting{hz, frames_, frames_};
+        same->hz = hz;
+        same->seen = frames_;
+    }
+}
+
+int64_t ReceiverBank::firstSeen(double hz) const {
+    for (const Sighting& s : sightings_)
+        if (s.seen == frames_ && s.hz == hz) return s.since;
+    return frames_;
 }
 
 bool ReceiverBank::isProduct(const BandFinder::Peak& peak) const {
@@ -190,6 +226,8 @@ void ReceiverBank::spawn(const BandFinder::Peak& peak) {
         if (std::abs(s.rx.trackedFrequency() - peak.hz) < kSameSignalHz) return;  // it has one
     }
     if (!idle || busy >= band_.maxSignals || isProduct(peak)) return;
+    const int64_t since = firstSeen(peak.hz);
+    if (frames_ - since < kSettleFrames) return;
 
     const std::size_t start = (historyHead_ + kHistory - historyFill_) % kHistory;
     const std::size_t first = std::min(historyFill_, kHistory - start);
@@ -202,6 +240,8 @@ void ReceiverBank::spawn(const BandFinder::Peak& peak) {
     s.number = ++lastNumber_;
     s.quietFrames = 0;
     s.printed = false;
+    const int64_t historyBegan = frames_ - static_cast<int64_t>(historyFill_ / BandFinder::kHop);
+    s.lineStartHeard = historyFill_ == kHistory && since - historyBegan >= kFramesPerSecond;
     s.rx.setMode(mode_);
     s.rx.setFrequency(hz);
     s.rx.reset();

@@ -2,11 +2,23 @@
 // band, besides the engine's main receiver (see BandSettings in engine.h).
 //
 // BandFinder says where the signals are, eight times a second. A signal
-// with no receiver within kSameSignalHz gets one, tuned to it and allowed
-// kAfcLimitHz of AFC, which first decodes the last kHistorySeconds of audio:
-// the second or so it took to find the signal holds the preamble and the
-// start of the text. It is tuned where CarrierFix puts the carrier in that
-// audio. A receiver is retired when nothing has stood over the
+// with no receiver within kSameSignalHz gets one once it has been seen for
+// kSettleSeconds, tuned to it and allowed kAfcLimitHz of AFC, which first
+// decodes the last kHistorySeconds of audio: the time it took to find the
+// signal holds the preamble and the start of the text. It is tuned where
+// CarrierFix puts the carrier in that audio: a strong signal is found
+// within a frame of its start, and the carrier fixed on that much of it
+// can be 3 Hz out, where the receiver garbles even a clean station's text.
+//
+// A receiver delivers nothing before the first line end it hears unless it
+// heard that line begin: its history is full and the signal was first seen
+// a second or more after the history starts. One started on a station
+// already keying (after a transmission of ours, or when a slot came free)
+// would deliver the end of a line as if it were all of it, and a packet
+// whose source lost its first letters is still a sound header. Likewise
+// after the receiver's own retune, which decodes the last seconds again.
+//
+// A receiver is retired when nothing has stood over the
 // noise at its frequency for kQuietSeconds, when it has come within
 // kSameSignalHz of an older one (two on one signal: the newer goes), or
 // when the band, the mode or the transmitter says so.
@@ -53,7 +65,8 @@ public:
     static constexpr float kProductDb = 13.0f;
     static constexpr float kSplatterDb = 45.0f;
     static constexpr double kQuietSeconds = 4.0;
-    static constexpr double kHistorySeconds = 3.0;
+    static constexpr double kHistorySeconds = 4.0;
+    static constexpr double kSettleSeconds = 1.0;
     static_assert(kHistorySeconds * 500 < CarrierFix::kMaxBaseband);
     static constexpr int kLeastSquelch = 25;
     static constexpr int kMostNewPerFrame = 4;
@@ -72,6 +85,7 @@ public:
         int quietFrames = 0;
         int framesToReport = 0;
         bool printed = false;
+        bool lineStartHeard = false;  // what it prints now is a whole line
     };
 
     explicit ReceiverBank(BandEvents& events);
@@ -101,6 +115,8 @@ private:
     void report(Slot& slot, bool first);
     void forget();
     double rememberedNear(double hz) const;
+    void noteSightings();
+    int64_t firstSeen(double hz) const;
     int squelch() const { return squelchLevel_ > kLeastSquelch ? squelchLevel_ : kLeastSquelch; }
 
     BandEvents& events_;
@@ -126,6 +142,13 @@ private:
     static constexpr double kSameStationHz = 6.0;
     std::array<Heard, kRemembered> heard_{};
     int heardNext_ = 0;
+    // Signals the finder shows, with when each was first seen (a frame or
+    // two missed in between keeps it): a new receiver waits kSettleSeconds.
+    struct Sighting {
+        double hz = 0;
+        int64_t since = -1, seen = -1;
+    };
+    std::array<Sighting, BandFinder::kMaxPeaks> sightings_{};
     int spawnedThisFrame_ = 0;
     bool transmitting_ = false;
 
