@@ -35,6 +35,7 @@ constexpr int kStationLowHz = 400, kStationHighHz = 2600;
 constexpr double kMinApartHz = 60.0;
 constexpr double kLatestStartSeconds = 6.0;
 constexpr double kLeastGapSeconds = 1.0, kMostGapSeconds = 6.0;
+constexpr int kLineEndsBetween = 4;
 // Today's AFC scan, at the program's defaults: 50 Hz steps over 100 Hz,
 // 3 s after the last signal, 2 s between steps; the AFC limit is the step.
 constexpr int kScanStepHz = 50, kScanRangeHz = 100, kScanDelay1 = 3, kScanDelay2 = 2;
@@ -67,6 +68,9 @@ struct Point {
     std::vector<Station> stations;
     uint64_t seed = 1;
     int recordings = 1;
+    // Packets a transmission at most (the last may hold fewer), with
+    // kLineEndsBetween line ends between them.
+    int packetsPerTransmission = 1;
     // Results, over all its recordings.
     int sent = 0, alone = 0, tuned = 0;
     struct Tally {
@@ -113,15 +117,20 @@ Recording record(const Point& point, uint64_t seed, const std::vector<std::strin
     for (std::size_t s = 0; s < point.stations.size(); ++s) {
         out.packets.emplace_back();
         double at = rng.uniform(0.0, kLatestStartSeconds);
-        for (int p = 0; p < kPacketsPerStation; ++p) {
-            const std::string& packet = traffic[s * kPacketsPerStation + std::size_t(p)];
-            out.packets.back().push_back(packet);
+        for (int p = 0; p < kPacketsPerStation; p += point.packetsPerTransmission) {
             sim::BandStation t;
             t.frequencyHz = point.stations[s].frequencyHz;
             t.levelDb = point.stations[s].levelDb;
             t.imdDb = point.stations[s].imdDb;
             t.startSeconds = at;
-            t.text = kFraming + packet + "\r";
+            t.text = kFraming;
+            for (int k = p; k < std::min(p + point.packetsPerTransmission, kPacketsPerStation); ++k) {
+                const std::string& packet = traffic[s * kPacketsPerStation + std::size_t(k)];
+                out.packets.back().push_back(packet);
+                if (k > p)
+                    t.text += std::string(kLineEndsBetween - 1, '\r');
+                t.text += packet + "\r";
+            }
             at += keyedSeconds(t.text, mode) + rng.uniform(kLeastGapSeconds, kMostGapSeconds);
             if (only < 0 || only == int(s))
                 transmissions.push_back(t);
@@ -295,6 +304,23 @@ std::vector<Point> planPoints(int recordings)
             p.name = std::string(modeNames[m]) + " +10 dB with IMD -20 dB, weak 120 Hz off";
             points.push_back(p);
         }
+    // Stations sending several packets a transmission, a few line ends
+    // apart, keying a few times with gaps: strong and clean as well as weak.
+    for (int m = 0; m < kBenchModeCount; ++m)
+        for (int count : {1, 4})
+            for (double snr : {-9.0, 15.0, 20.0}) {
+                Point p;
+                p.mode = m;
+                p.snrDb = snr;
+                p.seed = seed += 100;
+                Rng rng{p.seed};
+                p.stations = randomStations(count, rng);
+                p.recordings = recordings;
+                p.packetsPerTransmission = 2;
+                p.name = std::string(modeNames[m]) + " " + std::to_string(count) + " station"
+                         + (count > 1 ? "s" : "") + ", 2 packets a transmission";
+                points.push_back(p);
+            }
     return points;
 }
 
@@ -383,20 +409,25 @@ void runBandBench(int recordings, int threads)
         "bank = the main receiver on the first station and the bank (300..2700 Hz, 24 signals), lines "
         "merged\n"
         "as the clients get them: once = packets delivered exactly once, dup = delivered again, dmgd = a\n"
-        "damaged copy of a sent packet, false = a sound header that is no copy of anything sent; max = bank\n"
-        "receivers at once. single = today's receiver on the first station with its AFC scan (%d Hz steps\n"
+        "damaged copy of a sent packet, false = a sound header that is no copy of anything sent, from a "
+        "bank\n"
+        "receiver (main: from the main receiver); max = bank receivers at once. \"2 packets a "
+        "transmission\":\n"
+        "two packets in one transmission, %d line ends apart, the station keying three times with gaps.\n"
+        "single = today's receiver on the first station with its AFC scan (%d Hz steps\n"
         "over %d Hz).\n\n",
         kMinApartHz, kStationLowHz, kStationHighHz, kPacketsPerStation, kSquelch, recordings, kScanStepHz,
-        kScanStepHz, kScanRangeHz);
-    std::printf("%-44s %4s | %4s %5s %5s | %4s %3s %4s %5s %3s | %6s %3s %4s %5s\n", "", "SNR", "sent",
-                "alone", "tuned", "once", "dup", "dmgd", "false", "max", "single", "dup", "dmgd", "false");
+        kLineEndsBetween, kScanStepHz, kScanRangeHz);
+    std::printf("%-44s %4s | %4s %5s %5s | %4s %3s %4s %5s %5s %3s | %6s %3s %4s %5s\n", "", "SNR", "sent",
+                "alone", "tuned", "once", "dup", "dmgd", "false", "main", "max", "single", "dup", "dmgd",
+                "false");
     Point::Tally bankSum, singleSum;
     int sentSum = 0, aloneSum = 0, tunedSum = 0, worstShortfall = 0;
     for (const Point& p : points) {
-        std::printf("%-44s %4.0f | %4d %5d %5d | %4d %3d %4d %5d %3d | %6d %3d %4d %5d\n", p.name.c_str(),
+        std::printf("%-44s %4.0f | %4d %5d %5d | %4d %3d %4d %5d %5d %3d | %6d %3d %4d %5d\n", p.name.c_str(),
                     p.snrDb, p.sent, p.alone, p.tuned, p.bank.once, p.bank.duplicates, p.bank.damaged,
-                    p.bank.falseSource, p.mostSignals, p.single.once, p.single.duplicates, p.single.damaged,
-                    p.single.falseSource);
+                    p.bank.falseSource - p.bank.falseFromMain, p.bank.falseFromMain, p.mostSignals,
+                    p.single.once, p.single.duplicates, p.single.damaged, p.single.falseSource);
         sentSum += p.sent;
         aloneSum += p.alone;
         tunedSum += p.tuned;
@@ -411,9 +442,10 @@ void runBandBench(int recordings, int threads)
         singleSum.falseSource += p.single.falseSource;
         worstShortfall = std::max(worstShortfall, std::max(p.tuned, p.alone) - p.bank.once);
     }
-    std::printf("%-44s %4s | %4d %5d %5d | %4d %3d %4d %5d %3s | %6d %3d %4d %5d\n", "all", "", sentSum,
-                aloneSum, tunedSum, bankSum.once, bankSum.duplicates, bankSum.damaged, bankSum.falseSource,
-                "", singleSum.once, singleSum.duplicates, singleSum.damaged, singleSum.falseSource);
+    std::printf("%-44s %4s | %4d %5d %5d | %4d %3d %4d %5d %5d %3s | %6d %3d %4d %5d\n", "all", "", sentSum,
+                aloneSum, tunedSum, bankSum.once, bankSum.duplicates, bankSum.damaged,
+                bankSum.falseSource - bankSum.falseFromMain, bankSum.falseFromMain, "", singleSum.once,
+                singleSum.duplicates, singleSum.damaged, singleSum.falseSource);
     auto share = [](int n, int of) { return of ? 100.0 * n / of : 0.0; };
     std::printf(
         "\nThe bank delivered %d packets once: %.1f %% of what a receiver tuned to each station got (%d),\n",
