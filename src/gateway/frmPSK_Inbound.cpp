@@ -83,6 +83,7 @@ void frmPSK::CheckReceivedLine(const QString& received)
         return;
     }
     const bool frameCheckVerified = HasFrameCheckShape(line) && FrameCheckVerifies(line);
+    const bool frameCheckFailed = HasFrameCheckShape(line) && !frameCheckVerified;
     const QString packet = StripFrameCheck(line);
     if (!PassesInboundFilter(packet, blnOnlyMyMessages, strCallsign())) {
         m_receivedDrops.Add(LineDrop::OnlyMyMessages, lngTick);
@@ -90,7 +91,7 @@ void frmPSK::CheckReceivedLine(const QString& received)
     }
     // A client that digipeats will send it straight back.
     m_recentlyHeard.Remember(packet, lngTick);
-    m_heardSinks.Deliver({packet, HeardPacket::Origin::Air, frameCheckVerified});
+    m_heardSinks.Deliver({packet, HeardPacket::Origin::Air, frameCheckVerified, frameCheckFailed});
 }
 
 void frmPSK::DeliverMadeHere(const QString& line)

@@ -13,6 +13,8 @@ inline constexpr QLatin1StringView kLimits{"LIMITS"};
 inline constexpr QLatin1StringView kAudio{"AUDIO"};
 inline constexpr QLatin1StringView kKiss{"KISS"};
 inline constexpr QLatin1StringView kAgw{"AGW"};
+inline constexpr QLatin1StringView kIgate{"IGATE"};
+inline constexpr QLatin1StringView kBeacon{"BEACON"};
 
 // [SETUP]
 inline constexpr QLatin1StringView kSoundCard{"SOUND_CARD"};
@@ -55,5 +57,16 @@ inline constexpr QLatin1StringView kTxQueueSeconds{"TX_QUEUE_SECONDS"};
 inline constexpr QLatin1StringView kTxMaxSeconds{"TX_MAX_SECONDS"};
 // [AUDIO]
 inline constexpr QLatin1StringView kDevice{"DEVICE"};
+// [IGATE]
+inline constexpr QLatin1StringView kIgateServer{"SERVER"};
+inline constexpr QLatin1StringView kIgateLogin{"LOGIN"};
+inline constexpr QLatin1StringView kIgatePasscode{"PASSCODE"};
+inline constexpr QLatin1StringView kIgateFilter{"FILTER"};
+inline constexpr QLatin1StringView kIgateToRf{"TO_RF"};
+inline constexpr QLatin1StringView kIgateGateUnchecked{"GATE_UNCHECKED"};
+// [BEACON]
+inline constexpr QLatin1StringView kBeaconText{"TEXT"};
+inline constexpr QLatin1StringView kBeaconInterval{"INTERVAL"};
+inline constexpr QLatin1StringView kBeaconTo{"TO"};
 
 }  // namespace profile

@@ -149,6 +149,7 @@ bool frmPSK::Form_Load()
     m_server->StartServer();
     LoadLimits();  // its section goes after the server's in a new profile
     StartTncServers();
+    StartIgate();  // [IGATE] and [BEACON] after the ports' sections
     Timer1->start();
     return true;
 }
@@ -163,6 +164,7 @@ void frmPSK::Form_Unload()
     fnStopSoundCard();
     m_server->StopServer();
     StopTncServers();
+    StopIgate();
     m_receivedDrops.Close();
     for (uint32_t message : kNotifications)
         DetachMessage(this, hWnd(), message);

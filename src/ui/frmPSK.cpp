@@ -11,6 +11,7 @@
 
 #include "gateway/ClientServer.h"
 #include "gateway/TncServer.h"
+#include "igate/AprsIsGateway.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramIdentity.h"
 #include "ui/PictureBox.h"

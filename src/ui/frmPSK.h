@@ -46,6 +46,7 @@ class LineMarker;
 class frmCoreMess;
 class frmSetup;
 class clsMacro;
+class AprsIsGateway;
 
 class frmPSK : public QMainWindow, public ISubclass {
     Q_OBJECT
@@ -164,6 +165,12 @@ public:
     int FramesWaiting() const;
     TncServer& kissServer() { return *m_kissServer; }
     TncServer& agwServer() { return *m_agwServer; }
+
+    // ---- the APRS-IS gateway and its dialog (igate/frmPSK_Igate.cpp) --------
+    void StartIgate();
+    void StopIgate();
+    void mnuIgate_Click();
+    AprsIsGateway* igate() const { return m_igate.get(); }
 
     // ---- the sound card (modem/frmPSK_SoundCard.cpp) -------------------------
     void LoadSoundCardErrors();
@@ -324,6 +331,7 @@ public:
     QAction* mnuUseDCD = nullptr;
     QAction* mnuOnlyMyMessages = nullptr;
     QAction* mnuAutoCaptureLocators = nullptr;
+    QAction* mnuIgate = nullptr;
     QAction* mnuClear = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -428,6 +436,7 @@ private:
     std::unique_ptr<ClientServer> m_server;
     std::unique_ptr<TncServer> m_kissServer;
     std::unique_ptr<TncServer> m_agwServer;
+    std::unique_ptr<AprsIsGateway> m_igate;
     std::unique_ptr<QLockFile> m_instanceLock;
 };
 

@@ -85,6 +85,8 @@ void frmPSK::BuildMenus()
     mnuAutoCaptureLocators = options->addAction(tr("&Auto Capture Locators"));
     mnuAutoCaptureLocators->setCheckable(true);
     connect(mnuAutoCaptureLocators, &QAction::triggered, this, [this] { mnuAutoCaptureLocators_Click(); });
+    mnuIgate = options->addAction(tr("APRS-&IS..."));
+    connect(mnuIgate, &QAction::triggered, this, [this] { mnuIgate_Click(); });
 
     mnuClear = menuBar()->addAction(tr("&Clear"));
     connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });
