@@ -15,7 +15,7 @@ namespace {
 bool IsNoCall(const QString& callsign)
 {
     const QString base = BaseCallsign(callsign.trimmed()).toUpper();
-    return base.isEmpty() || base == QLatin1String("NOCALL") || base == QLatin1String("N0CALL");
+    return base.isEmpty() || base == QLatin1String("NOCALL");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ QString UplinkCounts::Summary() const
         "with a malformed header",
         "with a q construct already",
         "with TCPIP, TCPXX, NOGATE or RFONLY",
-        "generic queries",
+        "asking a generic query",
         "third party from the Internet",
         "third party with a malformed inner packet",
         "without information",

@@ -364,7 +364,7 @@ private:
     // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
     void CheckReceivedLine(const QString& line);
-    PacketSinks m_heardSinks;  // the line, KISS and AGWPE clients, ...
+    PacketSinks m_heardSinks;       // the line, KISS and AGWPE clients, ...
     RecentlyHeard m_recentlyHeard;  // what the clients were given, for the outbound path
     ReceivedDropReport m_receivedDrops;
     // modem/frmPSK_Transmit.cpp
