@@ -1,13 +1,22 @@
 // The APRS-IS gateway in the main window, against a stand-in server on
 // loopback: the login, what heard packets go up, what comes down to the air,
 // and that nothing from the network reaches the clients.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include "GatewayWindow.h"
 #include "igate/AprsIsGateway.h"
 #include "igate/AprsIsLink.h"
 #include "igate/AprsIsPasscode.h"
+#include "igate/frmIgate.h"
 
 namespace {
 
@@ -128,6 +137,150 @@ TEST_F(IgateWindowTest, FirstStartWritesEveryKeyAndABadValueIsSaidOnceWithoutThe
         EXPECT_TRUE(profile.contains(QLatin1String(key))) << key;
     // The file keeps what the user wrote.
     EXPECT_TRUE(profile.contains(QLatin1String("INTERVAL=5")));
+}
+
+}  // namespace
+
+namespace {
+
+// The gateway alone, on a clock the test drives, against the stand-in server.
+class IgateClockTest : public ::testing::Test {
+protected:
+    void Start(const QString& profile)
+    {
+        QFile file(dir.filePath(QStringLiteral("sonvale.INI")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(profile.arg(aprsIs.address()).toLatin1());
+        file.close();
+        AprsIsGateway::Hooks hooks;
+        hooks.iniName = [this] { return dir.filePath(QStringLiteral("sonvale.INI")); };
+        hooks.stationCallsign = [this] { return callsign; };
+        hooks.sendToAir = [this](const QString& line) -> std::optional<LineDrop> {
+            onAir.push_back(line.toStdString() + " at " + std::to_string(clock));
+            return std::nullopt;
+        };
+        hooks.now = [this] { return clock; };
+        hooks.say = [this](const QString& text) { said += text.toStdString() + "\n"; };
+        hooks.ownTimer = false;
+        gateway = std::make_unique<AprsIsGateway>(std::move(hooks));
+        gateway->Start();
+    }
+    bool LoggedIn()
+    {
+        return WaitFor([&] {
+            return gateway->link() && gateway->link()->state() == AprsIsLink::State::LoggedIn
+                   && aprsIs.received.contains("\r\n");
+        });
+    }
+    void RunTo(int64_t until)
+    {
+        while (clock < until) {
+            ++clock;
+            gateway->Tick();
+        }
+    }
+
+    QTemporaryDir dir;
+    StandInServer aprsIs;
+    QString callsign = QStringLiteral("G4ABC-1");
+    int64_t clock = 1000;
+    std::vector<std::string> onAir;
+    std::string said;
+    std::unique_ptr<AprsIsGateway> gateway;
+};
+
+const QString kPasscode = QString::number(AprsIsPasscode(QStringLiteral("G4ABC")));
+
+TEST_F(IgateClockTest, BeaconGoesSoonAfterStartAndLoginThenEveryInterval)
+{
+    Start(QStringLiteral("[IGATE]\r\nSERVER=%1\r\nPASSCODE=") + kPasscode
+          + QStringLiteral("\r\n[BEACON]\r\nTEXT=!5130.00N/00010.00W-PSK31 gateway\r\nINTERVAL=10\r\n"));
+    ASSERT_TRUE(LoggedIn());  // at 1000
+    RunTo(1000 + 10 * 60 * 2 + 11);
+    EXPECT_EQ(onAir, (std::vector<std::string>{"G4ABC-1>APZPSK:!5130.00N/00010.00W-PSK31 gateway at 1010",
+                                               "G4ABC-1>APZPSK:!5130.00N/00010.00W-PSK31 gateway at 1610",
+                                               "G4ABC-1>APZPSK:!5130.00N/00010.00W-PSK31 gateway at 2210"}));
+    const QByteArray beacon = "G4ABC-10>APZPSK:!5130.00N/00010.00W-PSK31 gateway\r\n";
+    ASSERT_TRUE(WaitFor([&] { return aprsIs.received.count(beacon) == 3; })) << aprsIs.received.constData();
+}
+
+TEST_F(IgateClockTest, NothingIsGatedOnAReceiveOnlyOrUnverifiedLoginNorWhileTheCallsignIsNocall)
+{
+    const QString heard = QStringLiteral("G4XYZ>APRS:>heard");
+    // No passcode: logged in with -1, and said so (the passcode, when there is one, never).
+    Start(QStringLiteral("[IGATE]\r\nSERVER=%1\r\n"));
+    ASSERT_TRUE(LoggedIn());
+    EXPECT_TRUE(aprsIs.Gets(" pass -1 vers Sonvale 1.08\r\n"));
+    EXPECT_NE(said.find("no [IGATE] PASSCODE: G4ABC-10 logs in receive-only"), std::string::npos) << said;
+    gateway->Deliver({heard, HeardPacket::Origin::Air, true, false});
+
+    // A passcode the server calls unverified.
+    IgateSettings s = gateway->settings();
+    s.passcode = kPasscode;
+    aprsIs.received.clear();
+    gateway->Apply(s);
+    ASSERT_TRUE(LoggedIn());
+    aprsIs.Send("# logresp G4ABC-10 unverified, server T2TEST\r\n");
+    ASSERT_TRUE(WaitFor([&] { return gateway->link()->verified() == false; }));
+    gateway->Deliver({heard, HeardPacket::Origin::Air, true, false});
+
+    // Verified: now it goes.
+    aprsIs.Send("# logresp G4ABC-10 verified, server T2TEST\r\n");
+    ASSERT_TRUE(WaitFor([&] { return gateway->link()->verified() == true; }));
+    gateway->Deliver({heard, HeardPacket::Origin::Capture, true, false});  // made here: never
+    gateway->Deliver({heard, HeardPacket::Origin::Air, true, false});
+    EXPECT_TRUE(aprsIs.Gets("G4XYZ>APRS,qAO,G4ABC-10:>heard\r\n"));
+    EXPECT_EQ(aprsIs.received.count("G4XYZ>APRS"), 1);
+    EXPECT_EQ(said.find(kPasscode.toStdString()), std::string::npos) << said;
+
+    // The station callsign taken away: the link closes and stays closed.
+    callsign = QStringLiteral("NOCALL");
+    gateway->Tick();
+    EXPECT_EQ(gateway->link(), nullptr);
+    EXPECT_NE(said.find("closing the link: the station callsign is not set (NOCALL)"), std::string::npos)
+        << said;
+    gateway->Tick();
+    EXPECT_EQ(gateway->link(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IgateWindowTest, TheDialogMasksThePasscodeHintsWhetherItFitsAndWritesWhatIsAccepted)
+{
+    frmPSK& w = Started(QString());
+    ASSERT_NE(w.mnuIgate, nullptr);
+    w.mnuIgate->trigger();
+    auto* dialog = w.findChild<frmIgate*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->txtPasscode->echoMode(), QLineEdit::Password);
+    const QString right = QString::number(AprsIsPasscode(QStringLiteral("G4ABC")));
+    EXPECT_TRUE(dialog->labPasscodeHint->text().contains(QStringLiteral("It fits G4ABC-10")));
+    EXPECT_FALSE(dialog->labPasscodeHint->text().contains(right));
+    dialog->txtLogin->setText(QStringLiteral("G4ZZZ-10"));
+    EXPECT_TRUE(dialog->labPasscodeHint->text().contains(QStringLiteral("It does not fit G4ZZZ-10")));
+    EXPECT_TRUE(dialog->labStatus->text().contains(QStringLiteral("Connected to %1").arg(aprsIs.address())))
+        << dialog->labStatus->text().toStdString();
+
+    dialog->txtServer->setText(QStringLiteral("no port here"));
+    dialog->accept();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->labProblem->text(), QStringLiteral("Server: it is not host:port."));
+
+    dialog->txtServer->setText(QString());  // off
+    dialog->txtLogin->clear();
+    dialog->chkToRf->setChecked(true);
+    dialog->txtBeacon->setText(QStringLiteral(">status"));
+    dialog->spnInterval->setValue(60);
+    dialog->cboBeaconTo->setCurrentIndex(
+        dialog->cboBeaconTo->findData(static_cast<int>(IgateSettings::BeaconTo::Rf)));
+    dialog->accept();
+    EXPECT_EQ(w.igate()->link(), nullptr);
+    const QString profile = ReadProfile();
+    for (const char* line : {"SERVER=\"\"", "TO_RF=TRUE", "TEXT=>status", "INTERVAL=60", "TO=RF"})
+        EXPECT_TRUE(profile.contains(QLatin1String(line))) << line << "\n" << profile.toStdString();
+    EXPECT_TRUE(profile.contains(QStringLiteral("PASSCODE=") + right));
 }
 
 }  // namespace
