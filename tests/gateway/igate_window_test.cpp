@@ -284,3 +284,34 @@ TEST_F(IgateWindowTest, TheDialogMasksThePasscodeHintsWhetherItFitsAndWritesWhat
 }
 
 }  // namespace
+
+namespace {
+
+// A server that floods: 150 KB without a line end, then thousands of junk
+// lines, then a message. The over-long line costs no more than a line's worth
+// of memory, the junk is read and dropped, and the link lives on to take the
+// message.
+TEST_F(IgateWindowTest, AFloodOfOverlongAndJunkLinesCostsBoundedMemoryAndTheLinkReadsOn)
+{
+    frmPSK& w = Started(QStringLiteral("TO_RF=TRUE\n"));
+    ASSERT_TRUE(WaitFor([&] { return w.igate()->link()->state() == AprsIsLink::State::LoggedIn; }));
+    Hear(QStringLiteral("G4XYZ-9>APZPSK:>on the air"));
+    QByteArray flood(150 * 1024, 'x');
+    flood += "\r\n";
+    for (int i = 0; i < 5000; ++i)
+        flood += "\x01\x02 junk " + QByteArray::number(i) + "\r\n";
+    aprsIs.Send(flood + "W1XYZ>APRS,TCPIP*::G4XYZ-9  :after the flood\r\n");
+    // Reading at its bounded rate takes a few seconds: the channel may have cleared meanwhile.
+    auto handedOver = [&] {
+        for (const std::string& call : modem->matching("fnSendTXString"))
+            if (call.find("after the flood") != std::string::npos)
+                return true;
+        return w.strTxQueue.contains(QStringLiteral("after the flood"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(handedOver, 20000));
+    EXPECT_EQ(w.igate()->link()->overlongDropped(), 1u);
+    EXPECT_EQ(w.igate()->link()->linesIn(), 5001u);
+    EXPECT_EQ(w.igate()->link()->state(), AprsIsLink::State::LoggedIn);
+}
+
+}  // namespace
