@@ -52,6 +52,7 @@ void AprsIsGateway::Start()
 {
     m_settings = LoadIgateSettings(m_hooks.iniName(), [this](const QString& text) { Say(text); });
     m_started = true;
+    m_reportedAt = Now();
     Apply(m_settings);
     if (m_hooks.ownTimer)
         m_timer.start();

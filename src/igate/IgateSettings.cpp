@@ -33,7 +33,14 @@ std::optional<IgateSettings::BeaconTo> BeaconToValue(const QString& text)
 
 }  // namespace
 
-QString IgateSettings::host() const { return server.left(server.lastIndexOf(QLatin1Char(':'))).trimmed(); }
+QString IgateSettings::host() const
+{
+    QString name = server.left(server.lastIndexOf(QLatin1Char(':'))).trimmed();
+    // An IPv6 address is written in brackets before its port.
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
 
 quint16 IgateSettings::port() const
 {
