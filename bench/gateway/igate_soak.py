@@ -159,7 +159,9 @@ def main():
     folder = os.path.join(args.work, "program")
     exe = gateway_rig.make_program_folder(folder, os.path.join(args.build, "sonvale"), port, "USE_DCD=TRUE\r\n")
     with open(os.path.join(folder, "sonvale.INI"), "a", newline="") as f:
-        f.write("[IGATE]\r\nSERVER=127.0.0.1:%d\r\nLOGIN=%s\r\nPASSCODE=13023\r\nTO_RF=TRUE\r\n"
+        # The TNC ports off: the conventional ones belong to whatever else runs here.
+        f.write("[KISS]\r\nPORT=0\r\n[AGW]\r\nPORT=0\r\n"
+                "[IGATE]\r\nSERVER=127.0.0.1:%d\r\nLOGIN=%s\r\nPASSCODE=13023\r\nTO_RF=TRUE\r\n"
                 "[BEACON]\r\nTEXT=!5130.00N/00010.00W-soak\r\nINTERVAL=10\r\n" % (is_port, LOGIN))
     tx = os.path.join(args.work, "tx.wav")
     log_path = os.path.join(args.work, "program.log")

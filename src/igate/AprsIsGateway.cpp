@@ -88,6 +88,8 @@ void AprsIsGateway::Apply(const IgateSettings& settings)
         m_rfBeacon.SetInterval(interval);
     if (m_settings.beaconText.isEmpty() || m_settings.beaconTo == IgateSettings::BeaconTo::Rf)
         m_isBeacon.Stop();
+    else if (!m_isBeacon.next() && m_link && m_link->state() == AprsIsLink::State::LoggedIn && !relink)
+        m_isBeacon.Start(Now() + kFirstIsBeaconSeconds, interval);
     else
         m_isBeacon.SetInterval(interval);
 
@@ -171,12 +173,14 @@ void AprsIsGateway::Deliver(const HeardPacket& packet)
     if (packet.origin != HeardPacket::Origin::Air)
         return;
     const int64_t now = Now();
-    NoteHeardOnAir(m_heard, packet.line, now);
-    if (m_settings.server.isEmpty())
-        return;
     const FrameCheck check = packet.frameCheckVerified ? FrameCheck::Verified
                              : packet.frameCheckFailed ? FrameCheck::Failed
                                                        : FrameCheck::Absent;
+    // A line the noise has hit may name a station that was never heard.
+    if (check != FrameCheck::Failed)
+        NoteHeardOnAir(m_heard, packet.line, now);
+    if (m_settings.server.isEmpty())
+        return;
     const UplinkDecision decision
         = DecideUplink(packet.line, check, m_settings.gateUnchecked, LoginCall(), m_settings.toRf);
     if (decision.reason != UplinkReason::Gated) {
@@ -201,8 +205,10 @@ void AprsIsGateway::Deliver(const HeardPacket& packet)
 void AprsIsGateway::FromServer(const QString& line)
 {
     const int64_t now = Now();
+    // Only what the stations heard here do on the Internet matters; a full
+    // feed's thousands of others are not remembered.
     if (const std::optional<AprsPacket> packet = SplitAprsPacket(line);
-        packet && PathHolds(packet->path, {"TCPIP", "TCPXX"}))
+        packet && PathHolds(packet->path, {"TCPIP", "TCPXX"}) && m_heard.DirectlyHeard(packet->source, now))
         m_heard.HeardOnInternet(packet->source, now);
     if (!m_settings.toRf)
         return;

@@ -155,10 +155,8 @@ void AprsIsLink::Login()
     m_state = State::LoggedIn;
     m_everLinked = true;
     const QByteArray login = m_hooks.loginLine().toLatin1() + "\r\n";
-    if (m_socket->write(login) != login.size()) {
-        Lost(m_socket->errorString());
+    if (!Write(login))
         return;
-    }
     m_keepAlive.start();
     m_hooks.say(QStringLiteral("APRS-IS: connected to %1 (%2), logged in")
                     .arg(target(), m_socket->peerAddress().toString()));
@@ -169,8 +167,18 @@ bool AprsIsLink::Send(const QString& line)
 {
     if (m_state != State::LoggedIn || !m_socket)
         return false;
-    const QByteArray bytes = line.toLatin1() + "\r\n";
-    if (m_socket->write(bytes) != bytes.size()) {
+    if (!Write(line.toLatin1() + "\r\n"))
+        return false;
+    ++m_linesOut;
+    return true;
+}
+
+bool AprsIsLink::Write(const QByteArray& bytes)
+{
+    const qint64 written = m_socket->write(bytes);
+    if (!m_socket)
+        return false;  // the socket's error has ended the link already
+    if (written != bytes.size()) {
         Lost(m_socket->errorString());
         return false;
     }
@@ -178,7 +186,6 @@ bool AprsIsLink::Send(const QString& line)
         Lost(QStringLiteral("the server takes nothing of what is sent"));
         return false;
     }
-    ++m_linesOut;
     return true;
 }
 
@@ -186,9 +193,7 @@ void AprsIsLink::KeepAlive()
 {
     if (m_state != State::LoggedIn || !m_socket)
         return;
-    const QByteArray comment = QByteArray("# ") + kProductName + " keepalive\r\n";
-    if (m_socket->write(comment) != comment.size() || m_socket->bytesToWrite() > kMaxUnsentBytes)
-        Lost(QStringLiteral("the server takes nothing of what is sent"));
+    Write(QByteArray("# ") + kProductName + " keepalive\r\n");
 }
 
 void AprsIsLink::ReadLines()

@@ -70,6 +70,8 @@ private:
     void Login();
     void ReadLines();
     void TakeLine(const QByteArray& line);
+    // False when the link ended over it (said, and the reconnect started).
+    bool Write(const QByteArray& bytes);
     void Lost(const QString& why);
     void KeepAlive();
 

@@ -315,3 +315,27 @@ TEST_F(IgateWindowTest, AFloodOfOverlongAndJunkLinesCostsBoundedMemoryAndTheLink
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IgateClockTest, NoMessageGoesToAStationHeardHereThatTheServerShowsOnTheInternet)
+{
+    Start(QStringLiteral("[IGATE]\r\nSERVER=%1\r\nPASSCODE=") + kPasscode
+          + QStringLiteral("\r\nTO_RF=TRUE\r\n"));
+    ASSERT_TRUE(LoggedIn());
+    // A noise-hit line names nobody; G4XYZ-9 and G4QRP are heard directly.
+    gateway->Deliver({QStringLiteral("G4BAD>APRS:>hit"), HeardPacket::Origin::Air, false, true});
+    gateway->Deliver({QStringLiteral("G4XYZ-9>APZPSK:>here"), HeardPacket::Origin::Air, true, false});
+    gateway->Deliver({QStringLiteral("G4QRP>APZPSK:>here"), HeardPacket::Origin::Air, true, false});
+    aprsIs.Send(
+        "G4XYZ-9>APRS,TCPIP*,qAC,T2TEST:>logged in to the network too\r\n"
+        "W1XYZ>APRS,TCPIP*::G4BAD    :to a call the noise made{1\r\n"
+        "W1XYZ>APRS,TCPIP*::G4XYZ-9  :you have it already{2\r\n"
+        "W1XYZ>APRS,TCPIP*::G4QRP    :only on the air{3\r\n");
+    ASSERT_TRUE(WaitFor([&] { return gateway->link()->linesIn() == 4; }));
+    EXPECT_EQ(onAir,
+              (std::vector<std::string>{
+                  "G4ABC-10>APZPSK:}W1XYZ>APRS,TCPIP,G4ABC-10*::G4QRP    :only on the air{3 at 1000"}));
+}
+
+}  // namespace
