@@ -90,12 +90,21 @@ class StandInServer:
 
     def refuse(self):
         self.listening = False
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)  # wakes the accepting thread
+        except OSError:
+            pass
         self.sock.close()
         self.drop()
 
     def drop(self):
         with self.lock:
             if self.conn:
+                # close() alone waits for the reading thread to let go.
+                try:
+                    self.conn.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
                 self.conn.close()
                 self.conn = None
 

@@ -171,6 +171,9 @@ TEST(XastirAprsIs, GatewayLogsInGatesBothWaysBeaconsAndConnectsAgain)
         inside.start(QStringLiteral("unshare"),
                      {QStringLiteral("-n"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
                       QStringLiteral("--gtest_filter=XastirAprsIs.*")});
+        if (!inside.waitForStarted())
+            GTEST_SKIP() << "skipped: unshare (util-linux) not found, so no private network namespace to run "
+                            "Xastir's fixed port in";
         ASSERT_TRUE(inside.waitForFinished(300000));
         const QByteArray said = inside.readAll();
         if (inside.exitCode() != 0 && said.startsWith("unshare:"))
