@@ -180,6 +180,7 @@ def main():
     start = time.time()
     next_sample, next_message, samples, events, log_seen = start, start + 90, [], [], 0
     n_msg = 0
+    stage = 0  # the server's drop (5 min), refusal (10 min) and return (11:40)
     print("  min   RSS kB  fds  up  logins", flush=True)
     while time.time() - start < args.minutes * 60:
         now = time.time()
@@ -192,15 +193,18 @@ def main():
                 server.send(b"x" * 100000 + b"\r\n" + b"\x01junk\x02\r\n" * 20000)  # flood and garbage
             n_msg += 1
             next_message += 120
-        if 300 <= t < 301 and not events:
-            events.append((t, "server drops the link"))
+        if t >= 300 and stage == 0:
+            events.append((t, "the server drops the link"))
             server.drop()
-        if 600 <= t < 601 and len(events) == 1:
-            events.append((t, "server refuses connections for 100 s"))
+            stage = 1
+        if t >= 600 and stage == 1:
+            events.append((t, "the server drops the link and refuses connections for 100 s"))
             server.refuse()
-        if t >= 700 and len(events) == 2:
-            events.append((t, "server listens again"))
+            stage = 2
+        if t >= 700 and stage == 2:
+            events.append((t, "the server listens again"))
             server.listen()
+            stage = 3
         with open(log_path, "rb") as f:
             text = f.read().decode("latin-1").splitlines()
         for line in text[log_seen:]:

@@ -29,17 +29,28 @@ psk31::Mode ModeFor(int32_t mode)
 }  // namespace
 
 EngineModem::EngineModem(const EngineModemOptions& options, SerialOpener opener)
-    : m_ptt(options.fileFolders, std::move(opener)),
+    : m_pttContext{options.fileFolders, std::move(opener),
+                   [this] {
+                       std::lock_guard lock(m_cardNameMutex);
+                       return m_cardName;
+                   }},
+      m_ptt(MakePttSwitch(m_pttSettings, m_pttContext)),
       m_audio(m_engineAudio, options.rxFile, options.txFile),
       m_pump([this](psk31::Event& e) { return m_engine.pollEvent(e); },
              [this](const psk31::Event& e) {
+                 // The bank's receivers go to the band side; the main
+                 // receiver's events are the window's messages.
+                 if (e.receiver != 0) {
+                     PostBandEvent(BandEventFor(e));
+                     return;
+                 }
                  const ModemMessage m = ModemMessageFor(e);
                  PostModemMessage(m_hwnd, m.number, m.wParam, m.lParam);
              },
              [this] {
                  // A transmission started since keeps its key.
                  if (!m_engine.transmitting())
-                     m_ptt.unkey();
+                     m_ptt->release();
              })
 {
     m_pumpTimer.setInterval(kPumpInterval);
@@ -51,7 +62,7 @@ EngineModem::~EngineModem()
 {
     m_pumpTimer.stop();
     m_audio.stop();
-    m_ptt.unkey();
+    m_ptt->release();
 }
 
 void EngineModem::pumpEvents()
@@ -60,13 +71,26 @@ void EngineModem::pumpEvents()
                            std::chrono::duration<double>(m_audio.outputDelaySeconds()))
                        + kTailMargin;
     m_pump.pump(NotificationPump::Clock::now(), delay);
+    for (PttNews news : m_ptt->collectNews())
+        PostModemMessage(m_hwnd, MSG_PTT_NEWS, static_cast<int32_t>(news), 0);
 }
 
 int32_t EngineModem::StartSoundCard(Hwnd hwnd, int32_t card, int32_t)
 {
     StopSoundCard();
     m_hwnd = hwnd;
-    return m_audio.start(card, m_cardName);
+    std::string name;
+    {
+        std::lock_guard lock(m_cardNameMutex);
+        name = m_cardName;
+    }
+    return m_audio.start(card, name);
+}
+
+void EngineModem::SetSoundCardName(const std::string& utf8)
+{
+    std::lock_guard lock(m_cardNameMutex);
+    m_cardName = utf8;
 }
 
 void EngineModem::StopSoundCard()
@@ -79,7 +103,7 @@ void EngineModem::StopSoundCard()
     // the outage went out after it.
     m_audio.stop();
     m_engine.haltTx();
-    m_ptt.unkey();
+    m_ptt->release();
     m_pump.transmissionAborted();
     // What the receiver still holds goes out, then word that the received
     // line is broken: whatever the card brings next is another signal.
@@ -124,7 +148,7 @@ void EngineModem::StartTX(int32_t mode)
     // the audio is back: the engine is not started at all.
     if (!m_audio.running())
         return;
-    m_ptt.key();
+    m_ptt->key();  // the program keyed already; the serial lines key here
     m_pump.transmissionStarted();
     m_engine.startTx(ModeFor(mode));
 }
@@ -134,7 +158,7 @@ void EngineModem::StopTX() { m_engine.stopTx(); }
 void EngineModem::AbortTX()
 {
     m_engine.abortTx();
-    m_ptt.unkey();
+    m_ptt->release();
     m_pump.transmissionAborted();
 }
 
@@ -183,4 +207,35 @@ void EngineModem::ClearTXBuffer() { m_engine.clearTx(); }
 
 void EngineModem::SetCWIDSpeed(int32_t speed) { m_engine.setCwIdSpeed(speed); }
 
-void EngineModem::SetComPort(int32_t port, int32_t mode) { m_ptt.setPort(port, mode); }
+void EngineModem::SetComPort(int32_t port, int32_t mode)
+{
+    m_serialPort = port;
+    m_serialMode = mode;
+    m_ptt->setSerialPort(port, mode);
+}
+
+void EngineModem::SetPtt(const PttSettings& settings)
+{
+    if (settings == m_pttSettings)
+        return;
+    // The old method releases and ends before the new one opens anything;
+    // only the serial method opens the serial port.
+    m_ptt.reset();
+    m_pttSettings = settings;
+    m_ptt = MakePttSwitch(m_pttSettings, m_pttContext);
+    m_ptt->setSerialPort(m_serialPort, m_serialMode);
+}
+
+PttState EngineModem::KeyPtt()
+{
+    // No audio, nothing to send: see StartTX.
+    if (!m_audio.running())
+        return PttState::Released;
+    return m_ptt->key();
+}
+
+void EngineModem::ReleasePtt()
+{
+    if (!m_engine.transmitting())
+        m_ptt->release();
+}

@@ -1,5 +1,5 @@
 // The modem functions bound to the program's PSK31 engine, a sound card (or
-// recordings standing in for it) and a PTT port.
+// recordings standing in for it) and the PTT ([PTT] METHOD, serial by default).
 //
 // Threads: every member is called on the UI thread, which is the engine's one
 // control thread. The audio thread (the card's callback or the real-time
@@ -9,14 +9,15 @@
 
 #include <QTimer>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "audio/AudioIo.h"
 #include "modem/ModemFunctions.h"
 #include "modem/NotificationPump.h"
-#include "modem/Ptt.h"
 #include "psk31/engine.h"
+#include "ptt/PttSwitch.h"
 
 struct EngineModemOptions {
     std::string rxFile;                    // empty: receive from the card
@@ -52,9 +53,14 @@ public:
     int32_t GetTXBufferSpace() override;
     int32_t GetTXBitsRemaining() override;
     uint32_t GetTXBitsHanded() override { return static_cast<uint32_t>(m_engine.txBitsHanded()); }
-    void SetSoundCardName(const std::string& utf8) override { m_cardName = utf8; }
+    void SetSoundCardName(const std::string& utf8) override;
+    void SetPtt(const PttSettings& settings) override;
+    PttState KeyPtt() override;
+    void ReleasePtt() override;
+    void SetBand(const psk31::BandSettings& band) override { m_engine.setBand(band); }
 
-    bool keyed() const { return m_ptt.keyed(); }
+    // Keyed or being keyed.
+    bool keyed() const { return m_ptt->state() == PttState::Keyed || m_ptt->state() == PttState::Keying; }
 
 private:
     class EngineAudio final : public AudioProcessor {
@@ -77,10 +83,15 @@ private:
 
     psk31::Engine m_engine;
     EngineAudio m_engineAudio{m_engine};
-    Ptt m_ptt;
+    PttContext m_pttContext;
+    PttSettings m_pttSettings;
+    int32_t m_serialPort = 0, m_serialMode = 0;
+    std::unique_ptr<PttSwitch> m_ptt;
     AudioIo m_audio;  // declared after the engine: its threads stop first
     NotificationPump m_pump;
     QTimer m_pumpTimer;
     Hwnd m_hwnd = 0;
+    // Read by the PTT worker too (CM108_DEVICE auto).
+    mutable std::mutex m_cardNameMutex;
     std::string m_cardName;
 };

@@ -16,6 +16,17 @@ struct Registration {
     bool operator==(const Registration&) const = default;
 };
 
+class BandMessageEvent final : public QEvent {
+public:
+    static QEvent::Type eventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit BandMessageEvent(const BandEvent& e) : QEvent(eventType()), band(e) {}
+    BandEvent band;
+};
+
 class ModemMessageEvent final : public QEvent {
 public:
     static QEvent::Type eventType()
@@ -38,9 +49,16 @@ public:
 class Dispatcher final : public QObject {
 public:
     std::vector<Registration> registrations;
+    BandListener bandListener;
 
     bool event(QEvent* e) override
     {
+        if (e->type() == BandMessageEvent::eventType()) {
+            // Copy: the listener may be replaced while it runs.
+            if (const BandListener listener = bandListener)
+                listener(static_cast<BandMessageEvent*>(e)->band);
+            return true;
+        }
         if (e->type() != ModemMessageEvent::eventType())
             return QObject::event(e);
         auto* m = static_cast<ModemMessageEvent*>(e);
@@ -88,6 +106,45 @@ void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
     QCoreApplication::postEvent(TheDispatcher(), new ModemMessageEvent(hwnd, iMsg, wParam, lParam));
 }
 
+void SetBandListener(BandListener listener) { TheDispatcher()->bandListener = std::move(listener); }
+
+void PostBandEvent(const BandEvent& event)
+{
+    QCoreApplication::postEvent(TheDispatcher(), new BandMessageEvent(event));
+}
+
+BandEvent BandEventFor(const psk31::Event& event)
+{
+    BandEvent band;
+    band.receiver = event.receiver;
+    band.frequencyHz = event.frequency;
+    switch (event.kind) {
+        case psk31::Event::Kind::Signal:
+            band.kind = BandEvent::Kind::Signal;
+            band.quality = event.quality;
+            break;
+        case psk31::Event::Kind::Character:
+            band.kind = BandEvent::Kind::Character;
+            band.code = event.code;
+            break;
+        case psk31::Event::Kind::LineBroken:
+            band.kind = BandEvent::Kind::LineBroken;
+            band.reason = static_cast<int32_t>(event.reason);
+            break;
+        case psk31::Event::Kind::SignalGone:
+            band.kind = BandEvent::Kind::SignalGone;
+            band.reason = static_cast<int32_t>(psk31::LineBreak::SignalStopped);
+            break;
+        default:
+            // Nothing else comes of a bank receiver; should it, it is a
+            // signal report with no news.
+            band.kind = BandEvent::Kind::Signal;
+            band.quality = 0;
+            break;
+    }
+    return band;
+}
+
 ModemMessage ModemMessageFor(const psk31::Event& event)
 {
     switch (event.kind) {
@@ -103,6 +160,9 @@ ModemMessage ModemMessageFor(const psk31::Event& event)
             return {MSG_PSK_RX_LINE_BROKEN, static_cast<int32_t>(event.reason), 0};  // lParam: the channel
         case psk31::Event::Kind::Sent:
             return {MSG_PSK_TX_CHAR_SENT, event.code, static_cast<int32_t>(event.end)};  // lParam wraps
+        case psk31::Event::Kind::Signal:
+        case psk31::Event::Kind::SignalGone:
+            break;  // the bank's: no window message (BandEventFor)
     }
     return {0, 0, 0};
 }

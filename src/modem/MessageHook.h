@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "band/BandEvent.h"
 #include "modem/ModemFunctions.h"
 #include "psk31/engine.h"
 
@@ -28,6 +30,9 @@ inline constexpr uint32_t MSG_PSK_RX_LINE_BROKEN = WM_USER_BASE + 1004;  // 2028
 // and client lines included) and each character of the CW identification
 // as it is keyed, never for the reversals or a control code.
 inline constexpr uint32_t MSG_PSK_TX_CHAR_SENT = WM_USER_BASE + 1005;  // 2029
+// Not original: what came of keying or releasing the transmitter on the PTT
+// worker (wParam: a PttNews; lParam: 0), in order.
+inline constexpr uint32_t MSG_PTT_NEWS = WM_USER_BASE + 1010;  // 2034
 
 // The window message an engine event becomes: its number (2024..2027) and
 // the event's fields in wParam and lParam as the handlers read them.
@@ -57,3 +62,12 @@ void DetachMessage(ISubclass* receiver, Hwnd hwnd, uint32_t iMsg);
 // loop. Messages for which nothing is attached when they are delivered are
 // dropped.
 void PostModemMessage(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam);
+
+// The receiver bank's events (receivers 1, 2, ...) do not become window
+// messages: they are queued the same way, in order with the messages, for
+// the one band listener. None set (empty): they are dropped when delivered.
+using BandListener = std::function<void(const BandEvent&)>;
+void SetBandListener(BandListener listener);
+void PostBandEvent(const BandEvent& event);
+// What a bank receiver's engine event is to the band side.
+BandEvent BandEventFor(const psk31::Event& event);

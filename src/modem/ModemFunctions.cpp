@@ -73,3 +73,8 @@ int32_t fnGetTXBitsRemaining() { return Backend()->GetTXBitsRemaining(); }
 uint32_t fnGetTXBitsHanded() { return Backend()->GetTXBitsHanded(); }
 
 void fnSetSoundCardName(const std::string& utf8) { Backend()->SetSoundCardName(utf8); }
+
+void fnSetPtt(const PttSettings& settings) { Backend()->SetPtt(settings); }
+PttState fnKeyPtt() { return Backend()->KeyPtt(); }
+void fnReleasePtt() { Backend()->ReleasePtt(); }
+void fnSetBand(const psk31::BandSettings& band) { Backend()->SetBand(band); }

@@ -23,7 +23,10 @@
 #include <string>
 
 #include "audio/SoundCardCodes.h"
+#include "psk31/engine.h"
 #include "psk31/tx_items.h"
+#include "ptt/PttSettings.h"
+#include "ptt/PttSwitch.h"
 
 using Hwnd = std::uintptr_t;
 
@@ -68,6 +71,17 @@ public:
     // list gives it ([AUDIO] DEVICE); empty: by number. Backends without
     // sound devices ignore it.
     virtual void SetSoundCardName(const std::string& utf8) {}
+    // Not original either: how the transmitter is keyed ([PTT]). The program
+    // keys before it starts a transmission and starts it only once KeyPtt
+    // answers Keyed; the backend releases at the transmission's end. A
+    // backend without a radio keys nothing and is always ready.
+    virtual void SetPtt(const PttSettings& settings) { (void)settings; }
+    virtual PttState KeyPtt() { return PttState::Keyed; }
+    virtual void ReleasePtt() {}
+    // The receiver bank beside the main receiver ([BAND]); its receivers'
+    // events go to the band listener (MessageHook.h). Backends without a
+    // bank ignore it.
+    virtual void SetBand(const psk31::BandSettings&) {}
 };
 
 // Installs the backend the fn* functions forward to (the previous one is
@@ -138,3 +152,11 @@ inline void SendTxControl(psk31::TxControl code)
 // Not one of the modem's original functions: device numbers shift as USB
 // cards come and go, so the card can also be chosen by name.
 void fnSetSoundCardName(const std::string& utf8);
+// Nor are these: the PTT method, keying ahead of a transmission (Keyed: it
+// may start; Keying: the answer comes as MSG_PTT_NEWS; Failed: not now) and
+// releasing when none started.
+void fnSetPtt(const PttSettings& settings);
+PttState fnKeyPtt();
+void fnReleasePtt();
+// Not one of the modem's original functions either: the whole-band receiver.
+void fnSetBand(const psk31::BandSettings& band);

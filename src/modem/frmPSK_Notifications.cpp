@@ -27,6 +27,9 @@ int32_t frmPSK::WindowProc(Hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
         case MSG_PSK_TX_CHAR_SENT:  // wParam: character code, lParam: its end on the handed count
             PskTxCharSent(wParam, lParam);
             break;
+        case MSG_PTT_NEWS:  // wParam: a PttNews
+            PttNewsArrived(wParam);
+            break;
         default:
             break;
     }

@@ -88,6 +88,8 @@ void frmPSK::FlushTxQueue()
                 blnCwIdWaiting = true;  // in a transmission of its own, after this one
                 break;
             }
+            if (!blnTransmitting && !PttReadyToKey())
+                break;  // see below: not before the radio is keyed
             if (!text.isEmpty())
                 fnSendTXString(ToModemText(std::exchange(text, QString())));
             HandCwIdToModem(cwId, ahead);
@@ -104,8 +106,13 @@ void frmPSK::FlushTxQueue()
         const int64_t lineBits = AirtimeBits(line);
         if (prefix.size() + line.size() > room || prefixBits + lineBits > airtimeLeft)
             break;
-        if (!blnTransmitting)
+        if (!blnTransmitting) {
+            // Nothing goes to the modem before the radio is keyed: the line
+            // waits for the next flush, or for the PTT's word that it is.
+            if (!PttReadyToKey())
+                break;
             StartTxMode();
+        }
         text += prefix + line;
         txHanded.AddOther(prefixBits);
         txHanded.AddLine(line.chopped(1), lineBits);
@@ -180,6 +187,10 @@ void frmPSK::cmdTx_Click()
         fnAbortTX();
         strTxQueue.clear();
         EndTxMode();
+        return;
+    }
+    if (!PttReadyToKey()) {
+        PttKeyForTxButton();
         return;
     }
     StartTxMode();
@@ -267,6 +278,8 @@ void frmPSK::SendCwId()
         blnCwIdWaiting = true;
         return;
     }
+    if (!blnTransmitting && !PttReadyToKey())
+        return;  // as busy: the next check, or the PTT's word, tries again
     HandCwIdToModem(text, blnTransmitting ? fnGetTXBitsRemaining() + CwIdBitsNotYetAired() : 0);
     SendTxControl(psk31::TxControl::EndAfterQueued);
 }

@@ -2,6 +2,7 @@
 // ApplyRxFrequency, through which every change of the receive frequency goes.
 #include <QCheckBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include "shell/ProfileKeys.h"
 #include "ui/UpDownScrollBar.h"
@@ -75,9 +76,14 @@ void frmPSK::chkScan_Click()
 
 void frmPSK::picWFall_MouseDown(int x)
 {
-    labImd->clear();
     const double hz = std::nearbyint(x * kHzPerWaterfallPixel);  // halves to even
-    lngRxFrequency = static_cast<int32_t>(std::min(hz, double(kHighestTuningHz)));
+    TuneRxTo(static_cast<int32_t>(std::min(hz, double(kHighestTuningHz))));
+}
+
+void frmPSK::TuneRxTo(int32_t hz)
+{
+    labImd->clear();
+    lngRxFrequency = std::clamp(hz, kLowestTuningHz, kHighestTuningHz);
     intScanIndex = intScanCentre;
     ApplyRxFrequency();
 }

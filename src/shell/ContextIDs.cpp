@@ -57,6 +57,8 @@ QString HelpAnchor(int contextId)
             return QStringLiteral("main-window");
         case kHelpContextSetup:
             return QStringLiteral("setup-dialog");
+        case kHelpContextSignals:
+            return QStringLiteral("signals-window");
         default:
             return {};
     }

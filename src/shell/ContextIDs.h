@@ -11,6 +11,7 @@ class QWidget;
 // Help topics of the program's windows, each an anchor in the document.
 inline constexpr int kHelpContextMainWindow = 10;  // #main-window
 inline constexpr int kHelpContextSetup = 20;       // #setup-dialog
+inline constexpr int kHelpContextSignals = 30;     // #signals-window
 
 // Records the calling window and the help document's path.
 void HelpInit(QWidget* hwndHelp, const QString& programFolder);

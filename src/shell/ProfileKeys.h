@@ -13,6 +13,8 @@ inline constexpr QLatin1StringView kLimits{"LIMITS"};
 inline constexpr QLatin1StringView kAudio{"AUDIO"};
 inline constexpr QLatin1StringView kKiss{"KISS"};
 inline constexpr QLatin1StringView kAgw{"AGW"};
+inline constexpr QLatin1StringView kPtt{"PTT"};
+inline constexpr QLatin1StringView kBand{"BAND"};
 inline constexpr QLatin1StringView kIgate{"IGATE"};
 inline constexpr QLatin1StringView kBeacon{"BEACON"};
 
@@ -57,6 +59,19 @@ inline constexpr QLatin1StringView kTxQueueSeconds{"TX_QUEUE_SECONDS"};
 inline constexpr QLatin1StringView kTxMaxSeconds{"TX_MAX_SECONDS"};
 // [AUDIO]
 inline constexpr QLatin1StringView kDevice{"DEVICE"};
+// [PTT]
+inline constexpr QLatin1StringView kPttMethod{"METHOD"};
+inline constexpr QLatin1StringView kPttRigctld{"RIGCTLD"};
+inline constexpr QLatin1StringView kPttHamlibModel{"HAMLIB_MODEL"};
+inline constexpr QLatin1StringView kPttHamlibDevice{"HAMLIB_DEVICE"};
+inline constexpr QLatin1StringView kPttHamlibBaud{"HAMLIB_BAUD"};
+inline constexpr QLatin1StringView kPttCm108Device{"CM108_DEVICE"};
+inline constexpr QLatin1StringView kPttCm108Gpio{"CM108_GPIO"};
+// [BAND]
+inline constexpr QLatin1StringView kDecodeAll{"DECODE_ALL"};
+inline constexpr QLatin1StringView kLowHz{"LOW_HZ"};
+inline constexpr QLatin1StringView kHighHz{"HIGH_HZ"};
+inline constexpr QLatin1StringView kMaxSignals{"MAX_SIGNALS"};
 // [IGATE]
 inline constexpr QLatin1StringView kIgateServer{"SERVER"};
 inline constexpr QLatin1StringView kIgateLogin{"LOGIN"};

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include "ui/UpDownScrollBar.h"
 
+#include "band/BandReception.h"
 #include "gateway/ClientServer.h"
 #include "shell/ContextIDs.h"
 #include "shell/INI.h"
@@ -23,8 +24,9 @@
 
 namespace {
 
-const uint32_t kNotifications[] = {MSG_PSK_DATA_READY, MSG_PSK_CHAR_READY,     MSG_PSK_STATUS_CHANGE,
-                                   MSG_PSK_IMD_READY,  MSG_PSK_RX_LINE_BROKEN, MSG_PSK_TX_CHAR_SENT};
+const uint32_t kNotifications[]
+    = {MSG_PSK_DATA_READY,     MSG_PSK_CHAR_READY,   MSG_PSK_STATUS_CHANGE, MSG_PSK_IMD_READY,
+       MSG_PSK_RX_LINE_BROKEN, MSG_PSK_TX_CHAR_SENT, MSG_PTT_NEWS};
 
 // One lock per program file: two copies in different folders (or under
 // different names) may run side by side, a second start of the same one not.
@@ -106,6 +108,7 @@ bool frmPSK::Form_Load()
     // A new profile gets its sections and defaults; then every setting loads.
     SeedNewProfile();
     LoadSettings();
+    LoadPttSettings();
     // The macro buttons read their files where the program's files are.
     InitMacros();
     // The capture controls shown or hidden, as the profile has it.
@@ -129,6 +132,7 @@ bool frmPSK::Form_Load()
     // The modem's notifications reach WindowProc from here on.
     for (uint32_t message : kNotifications)
         AttachMessage(this, hWnd(), message);
+    SetBandListener([this](const BandEvent& event) { band().Take(event); });
     // The first sound-card start. On purpose, a failure does not end
     // start-up: a gateway whose card is missing or busy still serves its
     // clients (they get what is heard once the card is back, and their
@@ -150,6 +154,7 @@ bool frmPSK::Form_Load()
     LoadLimits();  // its section goes after the server's in a new profile
     StartTncServers();
     StartIgate();  // [IGATE] and [BEACON] after the ports' sections
+    LoadBand();    // [BAND] comes last in a new profile
     Timer1->start();
     return true;
 }
@@ -168,9 +173,11 @@ void frmPSK::Form_Unload()
     m_receivedDrops.Close();
     for (uint32_t message : kNotifications)
         DetachMessage(this, hWnd(), message);
+    SetBandListener({});
     RememberWindowState();
     SaveSettings();
     HelpQuit();
+    band().CloseWindow();
     m_instanceLock.reset();
 }
 

@@ -9,9 +9,11 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "band/BandReception.h"
 #include "gateway/ClientServer.h"
 #include "gateway/TncServer.h"
 #include "igate/AprsIsGateway.h"
+#include "radio/RadioState.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramIdentity.h"
 #include "ui/PictureBox.h"
@@ -63,6 +65,7 @@ frmPSK::frmPSK(AppEnvironment env, QWidget* parent)
     m_heardSinks.Add(*m_server);
     m_heardSinks.Add(*m_kissServer);
     m_heardSinks.Add(*m_agwServer);
+    BuildBand();
 
     // The window sees key presses before its controls (F2 cycles the mode).
     qApp->installEventFilter(this);
@@ -74,6 +77,7 @@ void frmPSK::closeEvent(QCloseEvent* event)
 {
     // Every way of closing takes the same path and is never refused.
     CloseSetupDialog();
+    CloseRadioDialog();
     Form_Unload();
     event->accept();
 }

@@ -47,6 +47,8 @@ class frmCoreMess;
 class frmSetup;
 class clsMacro;
 class AprsIsGateway;
+struct RadioState;
+class BandReception;
 
 class frmPSK : public QMainWindow, public ISubclass {
     Q_OBJECT
@@ -159,6 +161,12 @@ public:
     // ---- the Only My Messages switch (gateway/frmPSK_OnlyMyMessages.cpp) -----
     void mnuOnlyMyMessages_Click();
 
+    // ---- the whole band beside the main receiver (band/frmPSK_Band.cpp) ------
+    // The Signals window; the [BAND] section read, and given to the modem.
+    void mnuSignals_Click();
+    void LoadBand();
+    BandReception& band() { return *m_band; }
+
     // ---- the network TNC ports beside the line port (gateway/frmPSK_TncPorts.cpp)
     void StartTncServers();
     void StopTncServers();
@@ -220,6 +228,23 @@ public:
     // it goes behind a preamble, as in a new transmission.
     bool blnCwIdLastHanded = false;
 
+    // ---- the radio: PTT method and sound card (radio/frmPSK_Radio.cpp) -----
+    // Reads [PTT] (writing its defaults into a new profile) and sets the
+    // method; before the first sound-card start, so only the SERIAL method
+    // ever opens the serial port.
+    void LoadPttSettings();
+    // Keys ahead of a transmission: true once the radio is keyed; false
+    // while the PTT worker is still at it (its news comes as MSG_PTT_NEWS)
+    // or when keying is not possible now.
+    bool PttReadyToKey();
+    // The TX button found the PTT not keyed yet: it goes on once it is.
+    void PttKeyForTxButton();
+    void PttNewsArrived(int32_t news);
+    void mnuRadio_Click();
+    void ApplyRadioChoice();
+    void CloseRadioDialog();  // without applying it, as the main window closes
+    std::unique_ptr<RadioState> m_radio;
+
     // ---- what is sent, shown as it goes (modem/frmPSK_SentText.cpp) ---------
     // The modem's word that a character has gone on the air: it is shown in
     // the receive window and marked in the transmit window, never taken
@@ -272,6 +297,8 @@ public:
     void chkLockTx_Click();
     void chkScan_Click();
     void picWFall_MouseDown(int x);
+    // The main receiver to hz, as a click on the waterfall puts it.
+    void TuneRxTo(int32_t hz);
     void picQuality_MouseDown(int y);
     bool blnLockTx = false;
     bool blnSettingRx = false;
@@ -363,7 +390,6 @@ protected:
 private:
     // gateway/frmPSK_Inbound.cpp
     void AppendRx(const QString& text);
-    void CheckReceivedLine(const QString& line);
     PacketSinks m_heardSinks;       // the line, KISS and AGWPE clients, ...
     RecentlyHeard m_recentlyHeard;  // what the clients were given, for the outbound path
     ReceivedDropReport m_receivedDrops;
@@ -436,6 +462,10 @@ private:
     std::unique_ptr<ClientServer> m_server;
     std::unique_ptr<TncServer> m_kissServer;
     std::unique_ptr<TncServer> m_agwServer;
+    // band/frmPSK_Band.cpp
+    void BuildBand();
+    std::unique_ptr<BandReception> m_band;
+    // igate/frmPSK_Igate.cpp
     std::unique_ptr<AprsIsGateway> m_igate;
     std::unique_ptr<QLockFile> m_instanceLock;
 };

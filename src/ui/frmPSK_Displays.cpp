@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "band/BandReception.h"
 #include "modem/ModemFunctions.h"
 #include "shell/FrequencyRange.h"
 #include "ui/PictureBox.h"
@@ -104,6 +105,7 @@ void frmPSK::PskDataReady(int32_t lngSigQuality, int32_t lngRxFreq)
     lngLastDataTick = lngTick;
 
     const int32_t rxHz = std::min(lngRxFreq, kHighestTuningHz);
+    band().SetMainFrequency(lngRxFreq);  // where the main receiver's lines come from
 
     std::array<int32_t, kSpectrumSize> spectrum{};
     labLoud->setVisible(fnGetFFTData(spectrum.data(), 0, kSpectrumSize - 1) != 0);

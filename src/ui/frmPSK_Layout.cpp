@@ -85,6 +85,11 @@ void frmPSK::BuildMenus()
     mnuAutoCaptureLocators = options->addAction(tr("&Auto Capture Locators"));
     mnuAutoCaptureLocators->setCheckable(true);
     connect(mnuAutoCaptureLocators, &QAction::triggered, this, [this] { mnuAutoCaptureLocators_Click(); });
+    options->addSeparator();
+    QAction* radio = options->addAction(tr("&Radio..."));
+    connect(radio, &QAction::triggered, this, [this] { mnuRadio_Click(); });
+    QAction* signalsEntry = options->addAction(tr("S&ignals..."));
+    connect(signalsEntry, &QAction::triggered, this, [this] { mnuSignals_Click(); });
     mnuIgate = options->addAction(tr("APRS-&IS..."));
     connect(mnuIgate, &QAction::triggered, this, [this] { mnuIgate_Click(); });
 

@@ -58,6 +58,9 @@ void frmPSK::mnuSetup_Click()
     m_setupDialog = &dialog;
     dialog.exec();
     m_setupDialog = nullptr;
+    // The profile's [BAND] section as it is now (edited by hand, perhaps).
+    if (!m_closed)
+        LoadBand();
 }
 
 frmSetup* frmPSK::setupDialog() const { return m_setupDialog; }

@@ -50,6 +50,33 @@ if(pictures EQUAL 0)
   message(FATAL_ERROR "found no pictures in the installed help: the check above saw nothing")
 endif()
 
+# The README and its reference pages link each other by relative paths: every
+# file they name is installed where the link leads (anchors and the web need
+# nothing). The user guide and the man pages are installed elsewhere: links to
+# them are the source tree's and not checked here.
+file(GLOB_RECURSE installed_pages ${stage}/share/doc/sonvale/*.md)
+set(links 0)
+foreach(page ${installed_pages})
+  get_filename_component(folder ${page} DIRECTORY)
+  file(READ ${page} text)
+  # A "]" in a CMake list holds it together: mark the links another way first.
+  string(REPLACE "](" "<link>" text "${text}")
+  string(REGEX MATCHALL "<link>[^)# ]+" targets "${text}")
+  foreach(target ${targets})
+    string(SUBSTRING "${target}" 6 -1 target)
+    if(target MATCHES "^[a-z]+:" OR target MATCHES "(sonvale\\.HLP|\\.1)$")
+      continue()
+    endif()
+    if(NOT EXISTS ${folder}/${target})
+      message(FATAL_ERROR "${page} links to ${target}, which is not installed there")
+    endif()
+    math(EXPR links "${links} + 1")
+  endforeach()
+endforeach()
+if(links EQUAL 0)
+  message(FATAL_ERROR "found no links in the installed README and pages: the check above saw nothing")
+endif()
+
 # The changelog's newest entry is this version's, in Debian's format.
 execute_process(COMMAND gzip -dc ${stage}/share/doc/sonvale/changelog.gz
                 OUTPUT_VARIABLE changelog RESULT_VARIABLE result)

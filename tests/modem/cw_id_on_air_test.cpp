@@ -110,7 +110,9 @@ TEST_F(CwIdOnAirTest, OverlongCwTextGivesWayToTheCallsignWithinTheLimit)
         ::testing::internal::CaptureStderr();
         frmPSK& w
             = StartedOnEngine(QStringLiteral("[SETUP]\nCALLSIGN=DL1ABC\nCWID_TEXT=%1\nCWID_INTERVAL=29\n"
-                                             "[LIMITS]\nTX_MAX_SECONDS=60\n")
+                                             "[LIMITS]\nTX_MAX_SECONDS=60\n"
+                                             // no ports: another program may hold them, and say so here
+                                             "[SERVER]\nPORT=0\n[KISS]\nPORT=0\n[AGW]\nPORT=0\n")
                                   .arg(c.text));
         // The identification goes at the first check; three lines come
         // while it is on the air.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "modem/EngineModem.h"
-#include "modem/Ptt.h"
+#include "ptt/SerialPtt.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST(Ptt, ModeChoosesTheLinesAndChoosingNeverKeys)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Radio radio;
-        Ptt ptt({"/nowhere"}, OpenerFor(radio));
+        SerialPtt ptt({"/nowhere"}, OpenerFor(radio));
         ptt.setPort(2, c.mode);
         EXPECT_EQ(radio.lines, 0) << "opening or choosing the port must not key";
         ptt.key();
@@ -106,7 +106,7 @@ TEST(Ptt, ModeNoneOrAPortOutOfRangeOpensNothing)
 {
     for (auto [port, mode] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{9, 3}}) {
         Radio radio;
-        Ptt ptt({"/nowhere"}, OpenerFor(radio));
+        SerialPtt ptt({"/nowhere"}, OpenerFor(radio));
         ptt.setPort(port, mode);
         ptt.key();
         EXPECT_TRUE(radio.opened.empty()) << port << "/" << mode;
@@ -119,7 +119,7 @@ TEST(Ptt, ModeNoneOrAPortOutOfRangeOpensNothing)
 TEST(Ptt, ChangingThePortWhileKeyedReleasesAndDoesNotKey)
 {
     Radio radio;
-    Ptt ptt({"/nowhere"}, OpenerFor(radio));
+    SerialPtt ptt({"/nowhere"}, OpenerFor(radio));
     ptt.setPort(1, 3);
     ptt.key();
     ptt.setPort(3, 1);
@@ -136,7 +136,7 @@ TEST(Ptt, DestructorReleasesTheLines)
 {
     Radio radio;
     {
-        Ptt ptt({"/nowhere"}, OpenerFor(radio));
+        SerialPtt ptt({"/nowhere"}, OpenerFor(radio));
         ptt.setPort(1, 3);
         ptt.key();
     }
@@ -148,7 +148,7 @@ TEST(Ptt, APortThatCannotBeOpenedIsReportedOnceAndNeverKeys)
     Radio radio;
     radio.failing = {"/dev/ttyS4"};
     std::vector<std::string> reports;
-    Ptt ptt({"/nowhere"}, OpenerFor(radio), [&](const std::string& line) { reports.push_back(line); });
+    SerialPtt ptt({"/nowhere"}, OpenerFor(radio), [&](const std::string& line) { reports.push_back(line); });
     ptt.setPort(5, 1);
     ptt.setPort(5, 1);  // every sound-card restart chooses the port again
     ptt.key();
@@ -169,9 +169,9 @@ TEST(Ptt, ALinkInTheFirstFolderThatHasOneNamesThePort)
     ASSERT_EQ(::symlink("/dev/ttyUSB1", (second + "/COM3").c_str()), 0);
     ASSERT_EQ(::symlink("/dev/ttyUSB2", (second + "/COM5").c_str()), 0);
     const std::vector<std::string> folders = {first, second, "/nowhere"};
-    EXPECT_EQ(Ptt::PortPath(3, folders), first + "/COM3");
-    EXPECT_EQ(Ptt::PortPath(5, folders), second + "/COM5");
-    EXPECT_EQ(Ptt::PortPath(4, folders), "/dev/ttyS3");
+    EXPECT_EQ(SerialPtt::PortPath(3, folders), first + "/COM3");
+    EXPECT_EQ(SerialPtt::PortPath(5, folders), second + "/COM5");
+    EXPECT_EQ(SerialPtt::PortPath(4, folders), "/dev/ttyS3");
 }
 
 // The real port: a pseudo-terminal has no RTS/DTR, so it is refused with a

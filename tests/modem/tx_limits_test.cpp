@@ -369,7 +369,9 @@ TEST_F(TxLimitsTest, CwTextTooLongForTheModemOrOneTransmissionGivesWayToTheCalls
         for (bool fromProfile : {true, false}) {
             SCOPED_TRACE(fromProfile ? "profile" : "setup dialog");
             WriteProfile(
-                QStringLiteral("[SETUP]\nCALLSIGN=DL1ABC\nCWID_TEXT=%1\n[LIMITS]\nTX_MAX_SECONDS=60\n")
+                // No ports: another program may hold them, and say so on standard error.
+                QStringLiteral("[SETUP]\nCALLSIGN=DL1ABC\nCWID_TEXT=%1\n[LIMITS]\nTX_MAX_SECONDS=60\n"
+                               "[SERVER]\nPORT=0\n[KISS]\nPORT=0\n[AGW]\nPORT=0\n")
                     .arg(fromProfile ? c.text : QString()));
             ::testing::internal::CaptureStderr();
             frmPSK& w = MakeWindow();

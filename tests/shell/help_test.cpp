@@ -91,9 +91,10 @@ TEST(Help, EachWindowsTopicOpensAtItsOwnPlaceInTheDocument)
         {"main window", [] { HelpShowContext(kHelpContextMainWindow); }, "main-window"},
         {"setup dialog", [] { HelpShowContext(kHelpContextSetup); }, "setup-dialog"},
         {"unknown topic", [] { HelpShowContext(99); }, ""},
+        {"signals window", [] { HelpShowContext(kHelpContextSignals); }, "signals-window"},
     };
-    int scrolled[4] = {};
-    for (int i = 0; i < 4; ++i) {
+    int scrolled[5] = {};
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(cases[i].name);
         cases[i].open();
         QTextBrowser* viewer = OpenViewer();
@@ -107,6 +108,7 @@ TEST(Help, EachWindowsTopicOpensAtItsOwnPlaceInTheDocument)
     EXPECT_GT(scrolled[1], 0);
     EXPECT_GT(scrolled[2], scrolled[1]);
     EXPECT_EQ(scrolled[3], 0);
+    EXPECT_GT(scrolled[4], scrolled[2]);
     HelpQuit();
 }
 

@@ -67,6 +67,10 @@ void RecordingModem::SetRXFrequency(int32_t hz, int32_t afc, int32_t ch)
 {
     m_log->calls.push_back(Call("fnSetRXFrequency", {hz, afc, ch}));
 }
+void RecordingModem::SetBand(const psk31::BandSettings& band)
+{
+    m_log->calls.push_back(Call("fnSetBand", {band.enabled, band.lowHz, band.highHz, band.maxSignals}));
+}
 void RecordingModem::SetRXPSKMode(int32_t mode, int32_t ch)
 {
     m_log->calls.push_back(Call("fnSetRXPSKMode", {mode, ch}));

@@ -16,14 +16,15 @@
 
 struct ModemLog {
     std::vector<std::string> calls;
-    int32_t startResult = 0;            // fnStartSoundCard's answer
-    std::vector<int32_t> startResults;  // if not empty, answers taken in turn (last repeats)
-    int32_t fftResult = 0;              // fnGetFFTData's answer (non-zero: too loud)
-    std::array<int32_t, 1024> fft{};    // what fnGetFFTData fills in
-    std::array<int32_t, 16> vectors{};  // what fnGetVectorData fills in
-    int32_t txSpace = 65520;            // fnGetTXBufferSpace's answer
-    int32_t txBitsRemaining = 0;        // fnGetTXBitsRemaining's answer
-    uint32_t txBitsHanded = 0;          // fnGetTXBitsHanded's answer, counted up as a modem would
+    int32_t startResult = 0;               // fnStartSoundCard's answer
+    std::vector<int32_t> startResults;     // if not empty, answers taken in turn (last repeats)
+    int32_t fftResult = 0;                 // fnGetFFTData's answer (non-zero: too loud)
+    std::array<int32_t, 1024> fft{};       // what fnGetFFTData fills in
+    std::array<int32_t, 16> vectors{};     // what fnGetVectorData fills in
+    int32_t txSpace = 65520;               // fnGetTXBufferSpace's answer
+    int32_t txBitsRemaining = 0;           // fnGetTXBitsRemaining's answer
+    uint32_t txBitsHanded = 0;             // fnGetTXBitsHanded's answer, counted up as a modem would
+    PttState pttAnswer = PttState::Keyed;  // fnKeyPtt's answer (asked on every flush: not logged)
 
     void clear() { calls.clear(); }
     // Calls whose text starts with prefix, e.g. "fnSendTX".
@@ -56,6 +57,9 @@ public:
     int32_t GetTXBufferSpace() override { return m_log->txSpace; }
     int32_t GetTXBitsRemaining() override { return m_log->txBitsRemaining; }
     uint32_t GetTXBitsHanded() override { return m_log->txBitsHanded; }
+    PttState KeyPtt() override { return m_log->pttAnswer; }
+    void ReleasePtt() override { m_log->calls.push_back("fnReleasePtt()"); }
+    void SetBand(const psk31::BandSettings& band) override;
 
 private:
     std::shared_ptr<ModemLog> m_log;

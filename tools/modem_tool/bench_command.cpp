@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modem_tool/bench_band.h"
 #include "modem_tool/bench_packets.h"
 #include "modem_tool/bench_probes.h"
 #include "modem_tool/bench_runs.h"
@@ -22,7 +23,7 @@
 namespace modemtool {
 
 const char* const kBenchHelp
-    = "Usage: sonvale-modem bench [--quick] [--aprs]\n"
+    = "Usage: sonvale-modem bench [--quick] [--aprs] [--band [--full]]\n"
       "\n"
       "Measure the modem's receiver on a fixed English text sent through the\n"
       "simulated channel with fixed seeds, and print tables: character error\n"
@@ -38,6 +39,14 @@ const char* const kBenchHelp
       "Options:\n"
       "  --quick      a subset, about ten seconds\n"
       "  --aprs       only the APRS traffic tables\n"
+      "  --band       only the whole-band tables: 2, 4 and 8 APRS stations on one\n"
+      "               recording, BPSK31 and QPSK31, at -12, -9 and -6 dB, a weak\n"
+      "               station beside a strong one and a strong one with bad IMD;\n"
+      "               packets delivered once, duplicates, damaged and false lines,\n"
+      "               beside each station heard alone and today's single receiver\n"
+      "               with its AFC scan; then CPU and memory with 24 signals.\n"
+      "               One recording a point, a few minutes\n"
+      "  --full       with --band: three recordings a point\n"
       "  -h, --help   this text\n";
 
 namespace {
@@ -447,7 +456,8 @@ void printPacketTargets(const PacketBenchResult& r)
 
 int runBench(const std::vector<std::string>& args)
 {
-    const ParsedArgs parsed = parseArgs(args, {{"quick", false}, {"aprs", false}});
+    const ParsedArgs parsed
+        = parseArgs(args, {{"quick", false}, {"aprs", false}, {"band", false}, {"full", false}});
     if (parsed.help) {
         std::cout << kBenchHelp;
         return 0;
@@ -456,6 +466,12 @@ int runBench(const std::vector<std::string>& args)
         throw UsageError("bench takes no file names");
     const bool quick = parsed.has("quick");
     const auto started = std::chrono::steady_clock::now();
+    if (parsed.has("full") && !parsed.has("band"))
+        throw UsageError("--full goes with --band");
+    if (parsed.has("band")) {
+        runBandBench(parsed.has("full") ? 3 : 1, kThreads);
+        return 0;
+    }
     if (parsed.has("aprs")) {
         printPacketTargets(runPacketBench(quick, kThreads));
         return 0;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "psk31/band_bank.h"
 #include "psk31/receiver.h"
 #include "psk31/spectrum.h"
 #include "psk31/spsc_queue.h"
@@ -23,15 +25,18 @@ constexpr std::size_t kBlock = 1024;   // audio is converted in pieces of this s
 constexpr int kCwTextSize = 128;
 
 struct Command {
-    enum class Kind { Start, Abort, Clear, CwText, FlushRx } kind;
+    enum class Kind { Start, Abort, Clear, CwText, FlushRx, AddBank, AddBandReceiver } kind;
     int arg = 0;
     uint64_t mark = 0;  // the transmit queue's mark when the command was given
     std::array<char, kCwTextSize> text{};
+    // Made on the control thread: the bank (AddBank), one of its receivers (AddBandReceiver).
+    ReceiverBank* bank = nullptr;
+    ReceiverBank::Slot* bandReceiver = nullptr;
 };
 
 }  // namespace
 
-struct Engine::Impl : public ReceiverSink, public TxSource {
+struct Engine::Impl : public ReceiverSink, public TxSource, public BandEvents {
     Impl() : commands(256), txQueue(kTxQueueCapacity), events(kEventCapacity) {}
 
     // ---- shared settings (written by the control thread) ----
@@ -40,18 +45,27 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
     std::atomic<int> txFrequency{1000}, cwSpeed{2};
     std::atomic<bool> txOn{false};
     std::atomic<uint32_t> txBitsInHand{0};  // audio thread: the transmitter's unsent bits
+    std::atomic<bool> bandEnabled{false};
+    std::atomic<int> bandLowHz{300}, bandHighHz{2700}, bandMaxSignals{0};
+    // The receiver bank and its receivers, made by setBand() and handed to
+    // the audio path; they live as long as the engine.
+    std::unique_ptr<ReceiverBank> bankMade;
+    std::vector<std::unique_ptr<ReceiverBank::Slot>> bandReceivers;
     SpscQueue<Command> commands;
     TxItemQueue txQueue;
     SpscQueue<Event> events;
 
     // ---- audio thread ----
     Receiver rx;
+    ReceiverBank* bank = nullptr;  // none until setBand() first turns it on
     Transmitter tx;
     SpectrumAnalyzer spectrum;
     std::array<Event, 16384> pending{};  // characters waiting for room in `events`
     std::size_t pendingHead = 0, pendingCount = 0;
     std::array<float, kBlock> buffer{};
     int applied[7] = {-1, -1, -1, -1, -1, -1, -1};
+    BandSettings bandApplied{false, 300, 2700, 0};
+    int bankApplied[3] = {-1, -1, -1};
     int rxClock = 0, txClock = 0;
     bool rxSeen = false;
 
@@ -61,9 +75,10 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
     bool overloadShot = false;
     std::array<int32_t, 2 * kVectorCount> vectorShot{};
 
-    void post(const Event& e) {
+    void post(const Event& e) { postEvent(e, e.kind == Event::Kind::DataReady || e.kind == Event::Kind::Imd); }
+    void postBand(const Event& e, bool droppable) override { postEvent(e, droppable); }
+    void postEvent(const Event& e, bool droppable) {
         drainPending();
-        const bool droppable = e.kind == Event::Kind::DataReady || e.kind == Event::Kind::Imd;
         if (droppable) {
             if (pendingCount == 0 && events.freeSpace() > kEventReserve) events.push(e);
             return;
@@ -83,7 +98,7 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
     // Characters from the receiver; kept off the screen while we transmit.
     void onCharacter(int code) override {
         if (tx.active()) return;
-        post(Event::character(code));
+        post(Event::character(code, 0, static_cast<int32_t>(std::lround(rx.trackedFrequency()))));
     }
     void onLineBroken(LineBreak why) override { post(Event::lineBroken(why)); }
 
@@ -107,6 +122,22 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
         if (now[5] != applied[5]) tx.setFrequency(now[5]);
         if (now[6] != applied[6]) tx.setCwWpm(10 + 5 * now[6]);
         std::copy(std::begin(now), std::end(now), applied);
+        applyBand(false);
+    }
+
+    // The bank takes the mode, the squelch and its band from the settings,
+    // all of them when it has just come.
+    void applyBand(bool all) {
+        if (!bank) return;
+        const BandSettings band{bandEnabled.load(), bandLowHz.load(), bandHighHz.load(), bandMaxSignals.load()};
+        const int now[3] = {rxMode.load(), squelchLevel.load(), squelchSpeed.load()};
+        if (all || now[0] != bankApplied[0]) bank->setMode(static_cast<Mode>(now[0]));
+        if (all || now[1] != bankApplied[1] || now[2] != bankApplied[2]) bank->setSquelch(now[1], now[2]);
+        if (all || band.enabled != bandApplied.enabled || band.lowHz != bandApplied.lowHz ||
+            band.highHz != bandApplied.highHz || band.maxSignals != bandApplied.maxSignals)
+            bank->configure(band);
+        std::copy(std::begin(now), std::end(now), bankApplied);
+        bandApplied = band;
     }
 
     void runCommands() {
@@ -136,6 +167,14 @@ struct Engine::Impl : public ReceiverSink, public TxSource {
                     break;
                 case Command::Kind::FlushRx:
                     rx.flush(*this);
+                    if (bank) bank->flush();
+                    break;
+                case Command::Kind::AddBank:
+                    bank = c.bank;
+                    applyBand(true);
+                    break;
+                case Command::Kind::AddBandReceiver:
+                    if (bank) bank->adopt(c.bandReceiver);
                     break;
             }
         }
@@ -171,6 +210,7 @@ void Engine::processRx(const int16_t* samples, std::size_t count) {
         if (e.spectrum.process(samples + done, n)) e.publishSpectrum();
         for (std::size_t i = 0; i < n; ++i) e.buffer[i] = samples[done + i] * (1.0f / 32768.0f);
         e.rx.process(e.buffer.data(), n, e);
+        if (e.bank) e.bank->process(e.buffer.data(), n, e.tx.active());
         int db;
         if (e.rx.takeImd(db)) e.post(Event::imdReading(db));
         done += n;
@@ -222,6 +262,28 @@ void Engine::setSquelch(int level, int speed) {
     d->squelchLevel.store(std::clamp(level, 0, 100));
     d->squelchSpeed.store(speed ? 1 : 0);
 }
+void Engine::setBand(const BandSettings& band) {
+    Impl& e = *d;
+    const int wanted = std::clamp(band.maxSignals, 0, kMaxBandSignals);
+    // The bank and its receivers are made here, never on the audio path: as
+    // many receivers as asked for so far, kept for the engine's life.
+    if (band.enabled && !e.bankMade) {
+        auto bank = std::make_unique<ReceiverBank>(e);
+        Command c{Command::Kind::AddBank, 0, 0, {}, bank.get()};
+        if (e.commands.push(c)) e.bankMade = std::move(bank);
+    }
+    while (e.bankMade && band.enabled && static_cast<int>(e.bandReceivers.size()) < wanted) {
+        auto slot = std::make_unique<ReceiverBank::Slot>();
+        Command c{Command::Kind::AddBandReceiver, 0, 0, {}, nullptr, slot.get()};
+        if (!e.commands.push(c)) break;  // the audio path is not taking commands: next time
+        e.bandReceivers.push_back(std::move(slot));
+    }
+    e.bandLowHz.store(band.lowHz);
+    e.bandHighHz.store(band.highHz);
+    e.bandMaxSignals.store(wanted);
+    e.bandEnabled.store(band.enabled);
+}
+
 void Engine::setTxFrequency(int hz) { d->txFrequency.store(std::clamp(hz, kLowestCarrierHz, kHighestCarrierHz)); }
 
 void Engine::startTx(Mode mode) {
@@ -285,6 +347,7 @@ void Engine::audioStopped() {
     e.rx.flush(e);
     e.post(Event::lineBroken(LineBreak::AudioStopped));
     e.rx.reset();
+    if (e.bank) e.bank->audioStopped();
 }
 
 void Engine::flushRx() {

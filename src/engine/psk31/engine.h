@@ -84,14 +84,29 @@ enum class LineBreak {
 // of its characters are out. Sent comes before the Status 0 of its
 // transmission.
 //
-// The queue holds kEventCapacity events: DataReady and Imd give way when it
-// is three-quarters full; Character, Status, LineBroken and Sent wait inside
-// the engine and are never dropped.
+// Receiver says which receiver an event comes of: 0 the main one (the
+// receive frequency, its AFC, squelch and everything above), 1, 2, 3, ...
+// the receiver bank's (see BandSettings), a number never given twice in an
+// engine's life, so a retired receiver's text is never joined to a new one's.
+// Character carries the frequency its receiver's AFC held it at, every
+// receiver, the main one too.
+//
+// Signal and SignalGone come of the bank's receivers only. Signal (frequency,
+// quality on the main receiver's scale) comes once a second for each active
+// one, the first time before its first Character; SignalGone when it is
+// retired, after its last Character and its LineBroken. A bank receiver's
+// LineBroken comes as the main one's does, and where it is retired.
+//
+// The queue holds kEventCapacity events: DataReady, Imd and Signal (but
+// for a receiver's first) give way when it is three-quarters full;
+// Character, Status, LineBroken, Sent and SignalGone wait inside the engine
+// and are never dropped.
 struct Event {
-    enum class Kind { DataReady, Character, Status, Imd, LineBroken, Sent };
+    enum class Kind { DataReady, Character, Status, Imd, LineBroken, Sent, Signal, SignalGone };
     Kind kind = Kind::DataReady;
-    int32_t frequency = 0;                        // DataReady
-    int32_t quality = 0;                          // DataReady
+    uint32_t receiver = 0;                        // Character, LineBroken, Signal, SignalGone
+    int32_t frequency = 0;                        // DataReady, Character, Signal
+    int32_t quality = 0;                          // DataReady, Signal
     int32_t code = 0;                             // Character, Sent
     int32_t status = 0;                           // Status
     int32_t imd = 0;                              // Imd
@@ -105,10 +120,12 @@ struct Event {
         e.quality = q;
         return e;
     }
-    static Event character(int32_t c) {
+    static Event character(int32_t c, uint32_t receiver = 0, int32_t hz = 0) {
         Event e;
         e.kind = Kind::Character;
         e.code = c;
+        e.receiver = receiver;
+        e.frequency = hz;
         return e;
     }
     static Event statusChange(int32_t s) {
@@ -123,10 +140,25 @@ struct Event {
         e.imd = db;
         return e;
     }
-    static Event lineBroken(LineBreak why) {
+    static Event lineBroken(LineBreak why, uint32_t receiver = 0) {
         Event e;
         e.kind = Kind::LineBroken;
         e.reason = why;
+        e.receiver = receiver;
+        return e;
+    }
+    static Event signal(uint32_t receiver, int32_t hz, int32_t q) {
+        Event e;
+        e.kind = Kind::Signal;
+        e.receiver = receiver;
+        e.frequency = hz;
+        e.quality = q;
+        return e;
+    }
+    static Event signalGone(uint32_t receiver) {
+        Event e;
+        e.kind = Kind::SignalGone;
+        e.receiver = receiver;
         return e;
     }
     static Event sent(int32_t c, uint64_t bitsHandedUpToIt) {
@@ -137,6 +169,21 @@ struct Event {
         return e;
     }
     bool transmissionOver() const { return kind == Kind::Status && status == 0; }
+};
+
+// The receiver bank: besides the main receiver, a receiver of its own on
+// every PSK31 signal found between lowHz and highHz, each following its
+// signal with its own AFC and retired when the signal has been gone a few
+// seconds, at most maxSignals (up to kMaxBandSignals) at once. They decode
+// in the mode setRxMode() gave, at the main receiver's squelch (25 at the
+// least), and never while transmitting. The bank is off until setBand()
+// turns it on.
+inline constexpr int kMaxBandSignals = 48;
+struct BandSettings {
+    bool enabled = true;
+    int lowHz = 300;
+    int highHz = 2700;
+    int maxSignals = 24;
 };
 
 class Engine {
@@ -158,11 +205,16 @@ public:
     void setAfcLimit(int hz);
     void setRxMode(Mode mode);
     void setSquelch(int level, int speed);  // level 0..100, speed 0 fast, 1 slow
-    void setTxFrequency(int hz);            // kLowestCarrierHz..kHighestCarrierHz
-    void startTx(Mode mode);                // begins with the preamble of reversals
-    void stopTx();                          // sendControl(TxControl::EndAfterQueued)
-    void abortTx();                         // silence at once, Status 0
-    void clearTx();                         // drop buffered text not yet sent
+    // The receiver bank (see BandSettings). Enabled = false retires every
+    // bank receiver, each with its LineBroken and SignalGone. The first call
+    // that turns it on makes the bank (0.7 MB), and each call as many
+    // receivers as maxSignals asks for beyond those made (0.3 MB each).
+    void setBand(const BandSettings& band);
+    void setTxFrequency(int hz);  // kLowestCarrierHz..kHighestCarrierHz
+    void startTx(Mode mode);      // begins with the preamble of reversals
+    void stopTx();                // sendControl(TxControl::EndAfterQueued)
+    void abortTx();               // silence at once, Status 0
+    void clearTx();               // drop buffered text not yet sent
     // Queue text for transmission. The queue holds kTxQueueCapacity entries;
     // when it is full the rest is refused, never dropped silently: the
     // return value says how many characters were taken.

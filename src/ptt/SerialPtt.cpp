@@ -1,4 +1,4 @@
-#include "modem/Ptt.h"
+#include "ptt/SerialPtt.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -99,21 +99,21 @@ std::unique_ptr<SerialLines> OpenSerialLines(const std::string& path, std::strin
     return std::make_unique<TtyLines>(fd);
 }
 
-Ptt::Ptt(std::vector<std::string> folders, SerialOpener opener,
-         std::function<void(const std::string&)> report)
+SerialPtt::SerialPtt(std::vector<std::string> folders, SerialOpener opener,
+                     std::function<void(const std::string&)> report)
     : m_folders(std::move(folders)), m_opener(std::move(opener)), m_report(std::move(report))
 {
     if (!m_report)
         m_report = [](const std::string& line) { std::fprintf(stderr, "sonvale: %s\n", line.c_str()); };
 }
 
-Ptt::~Ptt()
+SerialPtt::~SerialPtt()
 {
     unkey();
     m_port.reset();
 }
 
-std::string Ptt::PortPath(int port, const std::vector<std::string>& folders)
+std::string SerialPtt::PortPath(int port, const std::vector<std::string>& folders)
 {
     for (const std::string& folder : folders) {
         const std::string link = folder + "/COM" + std::to_string(port);
@@ -124,9 +124,9 @@ std::string Ptt::PortPath(int port, const std::vector<std::string>& folders)
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-int Ptt::lines() const { return (m_mode & 1 ? TIOCM_RTS : 0) | (m_mode & 2 ? TIOCM_DTR : 0); }
+int SerialPtt::lines() const { return (m_mode & 1 ? TIOCM_RTS : 0) | (m_mode & 2 ? TIOCM_DTR : 0); }
 
-void Ptt::setPort(int port, int mode)
+void SerialPtt::setPort(int port, int mode)
 {
     unkey();
     const bool usable = port >= 1 && port <= 8 && mode >= 1 && mode <= 3;
@@ -155,13 +155,13 @@ void Ptt::setPort(int port, int mode)
     m_mode = mode;
 }
 
-void Ptt::key()
+void SerialPtt::key()
 {
     if (m_port && lines() && m_port->raise(lines()))
         m_keyed = true;
 }
 
-void Ptt::unkey()
+void SerialPtt::unkey()
 {
     if (m_port)
         m_port->lower(TIOCM_RTS | TIOCM_DTR);

@@ -33,17 +33,17 @@ using SerialOpener = std::function<std::unique_ptr<SerialLines>(const std::strin
 // a plain file).
 std::unique_ptr<SerialLines> OpenSerialLines(const std::string& path, std::string& error);
 
-class Ptt {
+class SerialPtt {
 public:
     // folders: where a link named COM1..COM8 may point a port elsewhere, in
     // the order they are looked in.
     // report: receives one line for each new reason a port cannot be used
     // (the program writes it to standard error).
-    Ptt(std::vector<std::string> folders, SerialOpener opener = OpenSerialLines,
-        std::function<void(const std::string&)> report = nullptr);
-    ~Ptt();
-    Ptt(const Ptt&) = delete;
-    Ptt& operator=(const Ptt&) = delete;
+    SerialPtt(std::vector<std::string> folders, SerialOpener opener = OpenSerialLines,
+              std::function<void(const std::string&)> report = nullptr);
+    ~SerialPtt();
+    SerialPtt(const SerialPtt&) = delete;
+    SerialPtt& operator=(const SerialPtt&) = delete;
 
     // port 1..8, mode 0 none, 1 RTS, 2 DTR, 3 both. Unkeys first; opens the
     // port only when it has a line to key; never keys.
