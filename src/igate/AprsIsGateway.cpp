@@ -1,5 +1,6 @@
 #include "igate/AprsIsGateway.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -89,7 +90,7 @@ void AprsIsGateway::Apply(const IgateSettings& settings)
     if (m_settings.beaconText.isEmpty() || m_settings.beaconTo == IgateSettings::BeaconTo::Rf)
         m_isBeacon.Stop();
     else if (!m_isBeacon.next() && m_link && m_link->state() == AprsIsLink::State::LoggedIn && !relink)
-        m_isBeacon.Start(Now() + kFirstIsBeaconSeconds, interval);
+        IsBeaconAfterLogin();
     else
         m_isBeacon.SetInterval(interval);
 
@@ -165,7 +166,18 @@ bool AprsIsGateway::CanGate() const
 void AprsIsGateway::LoggedIn()
 {
     if (!m_settings.beaconText.isEmpty() && m_settings.beaconTo != IgateSettings::BeaconTo::Rf)
-        m_isBeacon.Start(Now() + kFirstIsBeaconSeconds, int64_t{m_settings.beaconMinutes} * 60);
+        IsBeaconAfterLogin();
+}
+
+void AprsIsGateway::IsBeaconAfterLogin()
+{
+    // Soon after a login, but a link that drops and comes back does not
+    // beacon more often than the interval.
+    const int64_t interval = int64_t{m_settings.beaconMinutes} * 60;
+    int64_t first = Now() + kFirstIsBeaconSeconds;
+    if (m_lastIsBeacon)
+        first = std::max(first, *m_lastIsBeacon + interval);
+    m_isBeacon.Start(first, interval);
 }
 
 void AprsIsGateway::Deliver(const HeardPacket& packet)
@@ -260,9 +272,11 @@ void AprsIsGateway::SendBeacons(int64_t now)
             m_hooks.sendToAir(callsign + QLatin1Char('>') + QLatin1String(kCaptureDestination)
                               + QLatin1Char(':') + m_settings.beaconText);
     }
-    if (m_isBeacon.TakeDue(now) && CanGate())
+    if (m_isBeacon.TakeDue(now) && CanGate()) {
+        m_lastIsBeacon = now;
         m_link->Send(LoginCall() + QLatin1Char('>') + QLatin1String(kCaptureDestination) + QLatin1Char(':')
                      + m_settings.beaconText);
+    }
 }
 
 void AprsIsGateway::Report(bool closing)

@@ -76,6 +76,7 @@ private:
     void FromServer(const QString& line);
     void LoggedIn();
     void SendBeacons(int64_t now);
+    void IsBeaconAfterLogin();
     void Report(bool closing);
     int64_t Now() const;
     void Say(const QString& text) const;
@@ -90,6 +91,7 @@ private:
     DownlinkCounts m_down;
     BeaconSchedule m_rfBeacon;
     BeaconSchedule m_isBeacon;
+    std::optional<int64_t> m_lastIsBeacon;
     uint64_t m_notGatedLinkDown = 0;
     uint64_t m_notGatedReceiveOnly = 0;
     uint64_t m_sentToAir = 0;

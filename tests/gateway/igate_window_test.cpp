@@ -202,6 +202,18 @@ TEST_F(IgateClockTest, BeaconGoesSoonAfterStartAndLoginThenEveryInterval)
                                                "G4ABC-1>APZPSK:!5130.00N/00010.00W-PSK31 gateway at 2210"}));
     const QByteArray beacon = "G4ABC-10>APZPSK:!5130.00N/00010.00W-PSK31 gateway\r\n";
     ASSERT_TRUE(WaitFor([&] { return aprsIs.received.count(beacon) == 3; })) << aprsIs.received.constData();
+
+    // Logged in afresh: the next beacon keeps the interval from the last one.
+    IgateSettings s = gateway->settings();
+    s.filter = QStringLiteral("m/50");
+    aprsIs.received.clear();
+    gateway->Apply(s);
+    ASSERT_TRUE(LoggedIn());
+    RunTo(2202 + 600 - 1);
+    QTest::qWait(100);
+    EXPECT_EQ(aprsIs.received.count(beacon), 0);
+    RunTo(2202 + 600);
+    EXPECT_TRUE(WaitFor([&] { return aprsIs.received.count(beacon) == 1; })) << aprsIs.received.constData();
 }
 
 TEST_F(IgateClockTest, NothingIsGatedOnAReceiveOnlyOrUnverifiedLoginNorWhileTheCallsignIsNocall)
