@@ -18,6 +18,9 @@ struct HeardPacket {
     Origin origin = Origin::Air;
     // It came with a frame check suffix, and the suffix verified here.
     bool frameCheckVerified = false;
+    // It came with a frame check suffix that did not verify (and was let
+    // through, CHECK_CRC being off).
+    bool frameCheckFailed = false;
 };
 
 class PacketSink {

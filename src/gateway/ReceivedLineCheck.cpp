@@ -12,8 +12,10 @@ ReceivedLineVerdict CheckReceivedLine(const QString& received, const ReceivedLin
     if (rules.checkCrc && !FrameCheckVerifies(line))
         return {std::nullopt, LineDrop::FrameCheck};
     const bool frameCheckVerified = HasFrameCheckShape(line) && FrameCheckVerifies(line);
+    const bool frameCheckFailed = HasFrameCheckShape(line) && !frameCheckVerified;
     const QString packet = StripFrameCheck(line);
     if (!PassesInboundFilter(packet, rules.onlyMyMessages, rules.callsign))
         return {std::nullopt, LineDrop::OnlyMyMessages};
-    return {HeardPacket{packet, HeardPacket::Origin::Air, frameCheckVerified}, std::nullopt};
+    return {HeardPacket{packet, HeardPacket::Origin::Air, frameCheckVerified, frameCheckFailed},
+            std::nullopt};
 }

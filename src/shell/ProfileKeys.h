@@ -15,6 +15,8 @@ inline constexpr QLatin1StringView kKiss{"KISS"};
 inline constexpr QLatin1StringView kAgw{"AGW"};
 inline constexpr QLatin1StringView kPtt{"PTT"};
 inline constexpr QLatin1StringView kBand{"BAND"};
+inline constexpr QLatin1StringView kIgate{"IGATE"};
+inline constexpr QLatin1StringView kBeacon{"BEACON"};
 
 // [SETUP]
 inline constexpr QLatin1StringView kSoundCard{"SOUND_CARD"};
@@ -70,5 +72,16 @@ inline constexpr QLatin1StringView kDecodeAll{"DECODE_ALL"};
 inline constexpr QLatin1StringView kLowHz{"LOW_HZ"};
 inline constexpr QLatin1StringView kHighHz{"HIGH_HZ"};
 inline constexpr QLatin1StringView kMaxSignals{"MAX_SIGNALS"};
+// [IGATE]
+inline constexpr QLatin1StringView kIgateServer{"SERVER"};
+inline constexpr QLatin1StringView kIgateLogin{"LOGIN"};
+inline constexpr QLatin1StringView kIgatePasscode{"PASSCODE"};
+inline constexpr QLatin1StringView kIgateFilter{"FILTER"};
+inline constexpr QLatin1StringView kIgateToRf{"TO_RF"};
+inline constexpr QLatin1StringView kIgateGateUnchecked{"GATE_UNCHECKED"};
+// [BEACON]
+inline constexpr QLatin1StringView kBeaconText{"TEXT"};
+inline constexpr QLatin1StringView kBeaconInterval{"INTERVAL"};
+inline constexpr QLatin1StringView kBeaconTo{"TO"};
 
 }  // namespace profile

@@ -153,7 +153,8 @@ bool frmPSK::Form_Load()
     m_server->StartServer();
     LoadLimits();  // its section goes after the server's in a new profile
     StartTncServers();
-    LoadBand();  // [BAND] comes last in a new profile
+    StartIgate();  // [IGATE] and [BEACON] after the ports' sections
+    LoadBand();    // [BAND] comes last in a new profile
     Timer1->start();
     return true;
 }
@@ -168,6 +169,7 @@ void frmPSK::Form_Unload()
     fnStopSoundCard();
     m_server->StopServer();
     StopTncServers();
+    StopIgate();
     m_receivedDrops.Close();
     for (uint32_t message : kNotifications)
         DetachMessage(this, hWnd(), message);

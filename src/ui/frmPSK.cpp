@@ -12,6 +12,7 @@
 #include "band/BandReception.h"
 #include "gateway/ClientServer.h"
 #include "gateway/TncServer.h"
+#include "igate/AprsIsGateway.h"
 #include "radio/RadioState.h"
 #include "shell/MessageBox.h"
 #include "shell/ProgramIdentity.h"

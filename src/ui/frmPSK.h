@@ -46,6 +46,7 @@ class LineMarker;
 class frmCoreMess;
 class frmSetup;
 class clsMacro;
+class AprsIsGateway;
 struct RadioState;
 class BandReception;
 
@@ -172,6 +173,12 @@ public:
     int FramesWaiting() const;
     TncServer& kissServer() { return *m_kissServer; }
     TncServer& agwServer() { return *m_agwServer; }
+
+    // ---- the APRS-IS gateway and its dialog (igate/frmPSK_Igate.cpp) --------
+    void StartIgate();
+    void StopIgate();
+    void mnuIgate_Click();
+    AprsIsGateway* igate() const { return m_igate.get(); }
 
     // ---- the sound card (modem/frmPSK_SoundCard.cpp) -------------------------
     void LoadSoundCardErrors();
@@ -351,6 +358,7 @@ public:
     QAction* mnuUseDCD = nullptr;
     QAction* mnuOnlyMyMessages = nullptr;
     QAction* mnuAutoCaptureLocators = nullptr;
+    QAction* mnuIgate = nullptr;
     QAction* mnuClear = nullptr;
     QAction* mnuHelpContents = nullptr;
     QAction* mnuHelpAbout = nullptr;
@@ -457,6 +465,8 @@ private:
     // band/frmPSK_Band.cpp
     void BuildBand();
     std::unique_ptr<BandReception> m_band;
+    // igate/frmPSK_Igate.cpp
+    std::unique_ptr<AprsIsGateway> m_igate;
     std::unique_ptr<QLockFile> m_instanceLock;
 };
 

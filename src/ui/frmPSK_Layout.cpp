@@ -90,6 +90,8 @@ void frmPSK::BuildMenus()
     connect(radio, &QAction::triggered, this, [this] { mnuRadio_Click(); });
     QAction* signalsEntry = options->addAction(tr("S&ignals..."));
     connect(signalsEntry, &QAction::triggered, this, [this] { mnuSignals_Click(); });
+    mnuIgate = options->addAction(tr("APRS-I&S..."));
+    connect(mnuIgate, &QAction::triggered, this, [this] { mnuIgate_Click(); });
 
     mnuClear = menuBar()->addAction(tr("&Clear"));
     connect(mnuClear, &QAction::triggered, this, [this] { mnuClear_Click(); });
