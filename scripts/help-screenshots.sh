@@ -61,7 +61,7 @@ import -window "$id" "$work/window.png"
 xdotool windowfocus --sync "$id"
 xdotool key --clearmodifiers alt+o
 sleep 1
-import -window root -crop "${WIDTH}x140+${X}+${Y}" +repage "$out/options-menu.png"
+import -window root -crop "${WIDTH}x172+${X}+${Y}" +repage "$out/options-menu.png"
 xdotool key Escape
 EOF
 
