@@ -78,6 +78,9 @@ void AprsIsGateway::Apply(const IgateSettings& settings)
     if (!(settings == m_settings))
         SaveIgateSettings(m_hooks.iniName(), settings);
     m_settings = settings;
+    if (!m_settings.passcode.isEmpty())
+        if (const QString done = KeepProfilePrivate(m_hooks.iniName()); !done.isEmpty())
+            Say(done);
 
     const int64_t interval = int64_t{m_settings.beaconMinutes} * 60;
     const bool toAir = m_settings.beaconTo != IgateSettings::BeaconTo::Is;

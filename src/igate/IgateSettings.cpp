@@ -1,5 +1,10 @@
 #include "igate/IgateSettings.h"
 
+#include <sys/stat.h>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
 #include "gateway/FrameRules.h"
 #include "shell/INI.h"
 #include "shell/ProfileKeys.h"
@@ -172,6 +177,23 @@ IgateSettings LoadIgateSettings(const QString& ini, const std::function<void(con
         bad(profile::kBeacon, profile::kBeaconTo, to, QStringLiteral("it is none of RF, IS and BOTH"),
             QStringLiteral("BOTH is used"));
     return s;
+}
+
+QString KeepProfilePrivate(const QString& ini)
+{
+    const QByteArray path = QFile::encodeName(ini);
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || (info.st_mode & 077) == 0)
+        return {};  // no file yet (it is made private once written), or private already
+    if (::chmod(path.constData(), info.st_mode & 07700) != 0)
+        return QStringLiteral(
+                   "the profile %1 holds the APRS-IS passcode and others can read it, "
+                   "but it cannot be made private (%2): chmod 600 it")
+            .arg(ini, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral(
+               "the profile %1 holds the APRS-IS passcode: made readable by its owner alone "
+               "(chmod 600)")
+        .arg(ini);
 }
 
 void SaveIgateSettings(const QString& ini, const IgateSettings& s)

@@ -50,3 +50,8 @@ QString BeaconToText(IgateSettings::BeaconTo to);
 IgateSettings LoadIgateSettings(const QString& ini, const std::function<void(const QString&)>& say);
 // Writes every key.
 void SaveIgateSettings(const QString& ini, const IgateSettings& settings);
+// The passcode lets anyone gate in the station's name: a profile holding one
+// is kept for its owner alone to read and write (mode 0600, as ssh keeps its
+// keys). Takes group and other permissions away where the file has any, and
+// tells what it did (or why it could not); empty when nothing needed doing.
+QString KeepProfilePrivate(const QString& ini);

@@ -259,6 +259,26 @@ TEST_F(IgateClockTest, NothingIsGatedOnAReceiveOnlyOrUnverifiedLoginNorWhileTheC
 
 namespace {
 
+TEST_F(IgateWindowTest, AProfileHoldingThePasscodeIsMadeTheOwnersAloneOnceAndSaidSo)
+{
+    ::testing::internal::CaptureStderr();
+    WriteProfile(QStringLiteral("[SERVER]\nPORT=0\n[KISS]\nPORT=0\n[AGW]\nPORT=0\n[IGATE]\nPASSCODE=%1\n")
+                     .arg(AprsIsPasscode(QStringLiteral("G4ABC"))));
+    const QString profile = IniPath();
+    ASSERT_TRUE(QFile::setPermissions(
+        profile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    LoadedWithClient();
+    EXPECT_EQ(QFile::permissions(profile) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    CloseWindow();
+    LoadedWithClient();  // private already: nothing more to say
+    CloseWindow();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string line = "holds the APRS-IS passcode: made readable by its owner alone";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+}
+
 TEST_F(IgateWindowTest, TheDialogMasksThePasscodeHintsWhetherItFitsAndWritesWhatIsAccepted)
 {
     frmPSK& w = Started(QString());
