@@ -5,6 +5,7 @@
 # packets four line ends apart, SEEDS recordings a point, BPSK31 and QPSK31
 # (USB). A packet counts at the end of a line (the gateway drops what comes
 # before its source callsign). Usage:
+#   scripts/offset-sweep.sh [MODEM] [SEEDS] [AFC_LIMIT]
 set -eu
 modem=${1:-build/sonvale-modem}
 seeds=${2:-6}
