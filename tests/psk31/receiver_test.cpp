@@ -73,6 +73,67 @@ TEST(Afc, KeepsTheReceiverInsideTheBand)
     }
 }
 
+// The packets of `sent` the receiver's text holds whole, each at the end of
+// a line of its own (what came before it on the line is noise the gateway drops).
+int packetsCopied(const std::vector<std::string>& sent, const std::string& text)
+{
+    int copied = 0;
+    for (const std::string& packet : sent) {
+        for (std::size_t end = text.find('\n'), start = 0; end != std::string::npos;
+             start = end + 1, end = text.find('\n', start)) {
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.size() >= packet.size()
+                && line.compare(line.size() - packet.size(), packet.size(), packet) == 0) {
+                ++copied;
+                break;
+            }
+        }
+    }
+    return copied;
+}
+
+// A receiver started a few hertz off a strong station, as a click on the
+// waterfall leaves it, two packets in one over. BPSK31's phase reference
+// follows a turn of 1.5 Hz at most; 2.5 to 3.5 Hz off it held together
+// worse than on noise, so the loop hardly moved, while the quality, made by
+// the squared power alone, read the station as held and kept the searches
+// from jumping to it: half the packets came out garbled, at either AFC
+// limit, where 2 Hz and 4 Hz off copied them all.
+TEST(Afc, StartedAFewHertzOffCopiesEveryPacket)
+{
+    const std::vector<std::string> packets = {"G4CCC>APRS:>third at 160 s", "G4CCC>APRS:>again at 1600"};
+    const std::string text = "\r\n" + packets[0] + "\r\n\r\n\r\n\r\n" + packets[1] + "\r\n";
+    const std::vector<int16_t> silence(8000, 0);
+    const struct {
+        Mode mode;
+        double offsetHz;
+    } cases[] = {{Mode::Bpsk, -3.5}, {Mode::Bpsk, -3.0}, {Mode::Bpsk, -2.5},
+                 {Mode::Bpsk, 2.5},  {Mode::Bpsk, 3.0},  {Mode::Bpsk, 3.5}};
+    for (const auto& c : cases) {
+        std::vector<int16_t> keyed = silence;
+        const std::vector<int16_t> sent = transmit(text, c.mode, 1500);
+        keyed.insert(keyed.end(), sent.begin(), sent.end());
+        keyed.insert(keyed.end(), silence.begin(), silence.end());
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            sim::ChannelConfig channel;
+            channel.snrDb = 15;
+            channel.offsetHz = c.offsetHz;
+            channel.carrierHz = 1500;
+            channel.seed = seed;
+            const std::vector<int16_t> audio = throughChannel(keyed, channel);
+            for (int limit : {25, 50}) {
+                const Decoded got = receive(audio, c.mode, 1500, limit);
+                EXPECT_EQ(packetsCopied(packets, got.text), 2)
+                    << "mode " << static_cast<int>(c.mode) << ", " << c.offsetHz << " Hz off, seed " << seed
+                    << ", AFC limit " << limit << ":\n"
+                    << got.text;
+            }
+        }
+    }
+}
+
 // QPSK31's phase reference pulls in only from a hertz or so; a weak signal a
 // few hertz off (too close for the search to jump to) must still be pulled
 // onto, soon enough that little of the text is lost.

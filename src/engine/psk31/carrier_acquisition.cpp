@@ -15,6 +15,10 @@ constexpr float kLockedQuality = 0.08f;        // slow quality of a held signal 
 constexpr float kLockedCoherenceQpsk = 0.27f;  // noise alone: about 0.22
 constexpr int kVerifySymbols = 96;             // 3 s to show a jump found a signal
 constexpr int kRejectSymbols = 320;            // a rejected line is left alone 10 s
+// BPSK31's reference holding a signal (see beyondReach()); and how far
+// off a signal it does not hold is jumped to: its reach.
+constexpr float kHeldCoherenceBpsk = 0.3f;
+constexpr double kJumpBeyondReachHz = 1.5;
 // Slow quality where the loop starts to follow: noise alone reads 0 half
 // the time and under 0.03 nineteen times in twenty; a station at -16 dB SNR
 // reads over 0.02 (QPSK31) and 0.05 (BPSK31) nineteen times in twenty.
@@ -179,7 +183,8 @@ Move CarrierAcquisition::considerJump(SearchTrack& track, float quality) {
         if (track.agreeing >= track.agreeingNeeded) return considerAliasLine(track, line, quality);
         return Move::None;
     }
-    if (track.agreeing < track.agreeingNeeded || std::abs(line - offset_) < kJumpHz) return Move::None;
+    const double jumpHz = beyondReach(quality) ? kJumpBeyondReachHz : kJumpHz;
+    if (track.agreeing < track.agreeingNeeded || std::abs(line - offset_) < jumpHz) return Move::None;
     if (rejecting_ > 0 && std::abs(line - rejectedLine_) < kJumpHz) return Move::None;
     // QPSK31's slow search judges each band's line against its own band:
     // a line in the noise of an empty band can stand out further than a
@@ -194,7 +199,22 @@ Move CarrierAcquisition::considerJump(SearchTrack& track, float quality) {
 // phase reference must also hold together.
 bool CarrierAcquisition::locked(float quality) const {
     if (quality <= kLockedQuality) return false;
-    return bpsk_ || coherenceSlow_ > kLockedCoherenceQpsk;
+    if (bpsk_) return !beyondReach(quality);
+    return coherenceSlow_ > kLockedCoherenceQpsk;
+}
+
+// BPSK31's phase reference follows a carrier turn of 1.5 Hz at most. A
+// strong station 2.5 to 3.5 Hz off read as held (its squared power alone
+// makes the quality), yet the reference, turned by its 1.5 Hz against a
+// carrier further off, held together worse than on noise alone: the loop,
+// which trusts the reference as far as it holds together, hardly moved, the
+// searches left the signal alone as held, and the decoder garbled the
+// packets for seconds on end. On a station on frequency the reference holds
+// together (its slow coherence over 0.3 from a second after the start, down
+// to -16 dB SNR and on the fading channels); beyond its reach it stays
+// under 0.2. There the search's line shows where the carrier is.
+bool CarrierAcquisition::beyondReach(float quality) const {
+    return bpsk_ && quality > kLockedQuality && coherenceSlow_ < kHeldCoherenceBpsk;
 }
 
 // QPSK31 near its limit of copy (-14.5 dB SNR) reads as held only four

@@ -109,6 +109,7 @@ private:
     // `hz` moved inside the limit and the band.
     double clampOffset(double hz) const;
     bool locked(float quality) const;
+    bool beyondReach(float quality) const;
     Move considerJump(SearchTrack& track, float quality);
     Move considerAliasLine(const SearchTrack& track, double line, float quality);
     bool codeFitsBetter(int quarterTurns);
