@@ -1,5 +1,6 @@
-// The modem engine's receiver fed arbitrary audio with arbitrary settings:
-// it never crashes and every event it reports is in range.
+// The modem engine's receiver, and on half the inputs its receiver bank too,
+// fed arbitrary audio with arbitrary settings: it never crashes and every
+// event it reports is in range.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.setRxFrequency(100 + data[1] * 15);
     engine.setAfcLimit(data[2] % 201);
     engine.setSquelch(data[3] % 101, data[3] & 1);
+    psk31::BandSettings band;
+    band.enabled = data[5] & 1;
+    band.lowHz = 300;
+    band.highHz = 2700;
+    band.maxSignals = 1 + (data[5] >> 1) % 8;
+    engine.setBand(band);
     // The audio, repeated so short inputs still run the receiver through
     // acquisition (about two seconds), cut into blocks of varying size.
     std::vector<int16_t> audio((size - 4) / 2);
@@ -45,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (e.kind) {
             case psk31::Event::Kind::Character:
                 Check(e.code >= 0 && e.code <= 255, "characters are 8-bit");
+                Check(e.receiver == 0 || band.enabled, "only the main receiver hears with the bank off");
+                break;
+            case psk31::Event::Kind::Signal:
+                Check(band.enabled && e.receiver != 0, "signals are the bank's, and only while it is on");
+                Check(e.quality >= 0 && e.quality <= 100, "quality is 0..100");
+                Check(e.frequency >= band.lowHz - 100 && e.frequency <= band.highHz + 100,
+                      "a bank receiver stays near the band it searches");
+                break;
+            case psk31::Event::Kind::SignalGone:
+                Check(band.enabled && e.receiver != 0, "signals are the bank's, and only while it is on");
                 break;
             case psk31::Event::Kind::DataReady:
                 Check(e.quality >= 0 && e.quality <= 100, "quality is 0..100");
