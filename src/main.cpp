@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,11 @@ int main(int argc, char* argv[])
     // Before the client ports open: each client connection takes a descriptor.
     RaiseOpenFileLimit();
     QApplication app(argc, argv);
+    // Qt took every locale category from the environment. Hamlib's rig_open
+    // switches LC_NUMERIC to "C" and back through a name it read before the
+    // switch, which the switch frees unless it is the built-in "C": so the
+    // numbers' category stays "C" (the decimal point the profile uses anyway).
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setApplicationVersion(version);
     ApplyDesktopIdentity();
